@@ -1,0 +1,54 @@
+#pragma once
+// An in-memory BMP picture: what the programs need of a BMP file, and no more.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RGBApixel {
+  std::uint8_t Blue = 0;
+  std::uint8_t Green = 0;
+  std::uint8_t Red = 0;
+  std::uint8_t Alpha = 0;
+};
+
+class BMP {
+ public:
+  // A new picture is a valid 1 x 1 image, so a failed read still leaves
+  // something every caller can use.
+  BMP();
+
+  // Replaces the picture with the file's. On any failure writes one line
+  // beginning "EasyBMP Error: " to standard output, leaves a 1 x 1 image and
+  // returns false.
+  bool ReadFromFile(const char* path);
+  bool ReadFromFile(const std::string& path) { return ReadFromFile(path.c_str()); }
+
+  int TellWidth() const { return width_; }
+  int TellHeight() const { return height_; }
+
+  // x counts columns from the left, y rows from the top as displayed. A
+  // coordinate outside the picture is moved to the nearest edge pixel, with
+  // the two warning lines on standard output.
+  RGBApixel GetPixel(int x, int y) const {
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) {
+      return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                     static_cast<std::size_t>(x)];
+    }
+    return GetClampedPixel(x, y);
+  }
+
+  // Building pictures in memory (tests, tools). SetSize refuses sides outside
+  // 1..65535 or more than 2^26 pixels and then changes nothing; the new
+  // pixels are black.
+  bool SetSize(int width, int height);
+  // Returns false, changing nothing, for a coordinate outside the picture.
+  bool SetPixel(int x, int y, RGBApixel pixel);
+
+ private:
+  RGBApixel GetClampedPixel(int x, int y) const;
+
+  int width_ = 1;
+  int height_ = 1;
+  std::vector<RGBApixel> pixels_;  // row-major from the top row, width_ * height_
+};

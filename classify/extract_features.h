@@ -1,0 +1,8 @@
+#pragma once
+
+#include "classify/data_types.h"
+
+// Appends one (7616-float vector, label) entry per image, in order. Errors
+// print their lines on standard output and are raised again: a std::string
+// payload for text errors, a std::exception otherwise.
+void ExtractFeatures(const TDataSet& data_set, TFeatures* features);

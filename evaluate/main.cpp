@@ -1,0 +1,2 @@
+// Placeholder until the evaluation tool lands.
+int main() { return 1; }

@@ -1,0 +1,72 @@
+#pragma once
+// Runs a built program and captures what it wrote and how it ended.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  std::string out;   // standard output
+  std::string err;   // standard error
+  int status = -1;   // exit status, or 128 + signal number when killed
+};
+
+namespace test_support {
+
+inline std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+  return text;
+}
+
+}  // namespace test_support
+
+// Runs program with args (argv[0] is the program path) in working_dir (empty:
+// the current one). Output goes through files so that large outputs cannot
+// block the child.
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& working_dir = "") {
+  char out_name[] = "/tmp/run_program_out_XXXXXX";
+  char err_name[] = "/tmp/run_program_err_XXXXXX";
+  int out_fd = mkstemp(out_name);
+  int err_fd = mkstemp(err_name);
+  ProgramRun run;
+  if (out_fd < 0 || err_fd < 0) return run;
+  unlink(out_name);
+  unlink(err_name);
+
+  std::vector<std::string> owned;
+  owned.push_back(program);
+  owned.insert(owned.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : owned) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(126);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  if (pid > 0 && waitpid(pid, &wait_status, 0) == pid) {
+    if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
+    else if (WIFSIGNALED(wait_status)) run.status = 128 + WTERMSIG(wait_status);
+  }
+  lseek(out_fd, 0, SEEK_SET);
+  lseek(err_fd, 0, SEEK_SET);
+  run.out = test_support::ReadAll(out_fd);
+  run.err = test_support::ReadAll(err_fd);
+  close(out_fd);
+  close(err_fd);
+  return run;
+}
