@@ -1,0 +1,152 @@
+#include "classify/model.h"
+
+#include <linear.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+// load_model trusts its file: a header out of order leaves fields unset, a
+// missing label line makes predict read through a null pointer, and a large
+// count overflows an int or allocates without bound. This checks the header
+// the way load_model reads it (white-space separated tokens up to "w") and
+// bounds the weight count by the file's size, so that only files it reads
+// safely reach it.
+class HeaderReader {
+ public:
+  explicit HeaderReader(std::istream& in) : in_(in) {}
+
+  // The next token, or "" at the end of the file or for a token longer than
+  // load_model reads in one piece.
+  std::string Next() {
+    std::string token;
+    int c;
+    while ((c = in_.get()) != EOF && std::isspace(c)) {}
+    while (c != EOF && !std::isspace(c)) {
+      if (token.size() == 80) return "";
+      token.push_back(static_cast<char>(c));
+      c = in_.get();
+    }
+    return token;
+  }
+
+  // The next token as an int in [low, high]; false when it is not one.
+  bool NextInt(long long low, long long high, long long* value) {
+    const std::string token = Next();
+    if (token.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(token.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
+    *value = parsed;
+    return true;
+  }
+
+ private:
+  std::istream& in_;
+};
+
+bool HeaderIsSound(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  const std::uintmax_t file_size = std::filesystem::file_size(path, error);
+  if (error) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+
+  HeaderReader reader(in);
+  std::set<std::string> seen;
+  long long nr_class = 0;
+  long long nr_feature = 0;
+  for (;;) {
+    const std::string key = reader.Next();
+    if (key == "w") break;
+    if (!seen.insert(key).second) return false;
+    long long ignored = 0;
+    if (key == "solver_type" || key == "bias") {
+      if (reader.Next().empty()) return false;  // load_model checks the value itself
+    } else if (key == "nr_class") {
+      if (!reader.NextInt(1, INT_MAX, &nr_class)) return false;
+    } else if (key == "nr_feature") {
+      if (!reader.NextInt(0, INT_MAX - 1, &nr_feature)) return false;
+    } else if (key == "label") {
+      if (nr_class == 0 || static_cast<std::uintmax_t>(nr_class) > file_size) return false;
+      for (long long i = 0; i < nr_class; ++i) {
+        if (!reader.NextInt(INT_MIN, INT_MAX, &ignored)) return false;
+      }
+    } else {
+      return false;  // unknown, or the end of the file
+    }
+  }
+  if (seen.size() != 5) return false;
+  // At most nr_feature + 1 rows of nr_class values, each at least one
+  // character and a separator.
+  const std::uintmax_t weights =
+      static_cast<std::uintmax_t>(nr_feature + 1) * static_cast<std::uintmax_t>(nr_class);
+  return weights <= static_cast<std::uintmax_t>(INT_MAX) && weights <= file_size / 2 + 1;
+}
+
+// The folder's default permissions for a new file, as an open() would give.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+void TModel::Release::operator()(model* held) const { free_and_destroy_model(&held); }
+
+TModel& TModel::operator=(model* trained) {
+  if (trained != model_.get()) model_.reset(trained);
+  return *this;
+}
+
+void TModel::Load(const std::string& path) {
+  model_.reset();
+  if (HeaderIsSound(path)) model_.reset(load_model(path.c_str()));
+}
+
+void TModel::Save(const std::string& path) const {
+  if (!model_) throw std::runtime_error("Cannot save model to '" + path + "': no model is held");
+  const std::string failure = "Cannot write model file '" + path + "'";
+
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    // A device or a pipe cannot be replaced; it is written directly.
+    if (save_model(path.c_str(), model_.get()) != 0) throw std::runtime_error(failure);
+    return;
+  }
+  // A link to a model file is kept: its target is replaced.
+  fs::path target = path;
+  if (fs::exists(status)) {
+    target = fs::canonical(path, error);
+    if (error) throw std::runtime_error(failure);
+  }
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) throw std::runtime_error(failure);
+  const bool ready = fchmod(fd, NewFileMode()) == 0;
+  close(fd);
+  if (!ready || save_model(temporary.c_str(), model_.get()) != 0 ||
+      std::rename(temporary.c_str(), target.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    throw std::runtime_error(failure);
+  }
+}

@@ -1,0 +1,167 @@
+#include "classify/model.h"
+
+#include <gtest/gtest.h>
+#include <linear.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "classify/classifier.h"
+#include "tests/classifier/samples.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using classifier_test::SeparableSamples;
+
+class ModelFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    TClassifierParams params;
+    params.C = 1.0;
+    classifier_.reset(new TClassifier(params));
+    classifier_->Train(samples_, &trained_);
+    ASSERT_NE(trained_.get(), nullptr);
+  }
+
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  TempDir dir_;
+  TFeatures samples_ = SeparableSamples({-3, 0, 12}, 3);
+  std::unique_ptr<TClassifier> classifier_;
+  TModel trained_;
+};
+
+TEST_F(ModelFile, RoundTripsThroughSaveAndLoad) {
+  const std::string path = dir_ / "model.txt";
+  trained_.Save(path);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"model.txt"});  // no temporary left
+
+  TModel loaded;
+  loaded.Load(path);
+  ASSERT_NE(loaded.get(), nullptr);
+  EXPECT_EQ(get_nr_feature(loaded.get()), 24);
+
+  std::vector<std::int32_t> from_trained, from_loaded;
+  classifier_->Predict(samples_, trained_, &from_trained);
+  classifier_->Predict(samples_, loaded, &from_loaded);
+  EXPECT_EQ(from_loaded, from_trained);
+
+  loaded.Save(dir_ / "again.txt");
+  EXPECT_EQ(ReadFile(dir_ / "again.txt"), ReadFile(path));
+}
+
+TEST_F(ModelFile, SaveReplacesAnOlderFileWithTheFoldersPermissions) {
+  const std::string path = dir_.Write("model.txt", "old");
+  const mode_t mask = umask(022);
+  trained_.Save(path);
+  umask(mask);
+  EXPECT_NE(ReadFile(path), "old");
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST_F(ModelFile, SaveThroughALinkReplacesItsTarget) {
+  const std::string target = dir_.Write("target.txt", "old");
+  std::filesystem::create_symlink(target, dir_ / "link.txt");
+  trained_.Save(dir_ / "link.txt");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.txt"));
+  EXPECT_NE(ReadFile(target), "old");
+}
+
+TEST_F(ModelFile, SaveFailureNamesThePathAndLeavesNothing) {
+  std::filesystem::create_directory(dir_ / "folder");
+  for (const std::string& path : {dir_ / "missing/model.txt", dir_ / "folder"}) {
+    SCOPED_TRACE(path);
+    try {
+      trained_.Save(path);
+      ADD_FAILURE() << "no failure reported";
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"folder"});
+}
+
+TEST(Model, SavingAnEmptyHolderIsRefused) {
+  TempDir dir;
+  TModel empty;
+  EXPECT_THROW(empty.Save(dir / "model.txt"), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(dir / "model.txt"));
+}
+
+TEST_F(ModelFile, LoadOfAMissingPathEmptiesTheHolder) {
+  trained_.Load(dir_ / "nothing.txt");
+  EXPECT_EQ(trained_.get(), nullptr);
+  std::vector<std::int32_t> labels;
+  EXPECT_THROW(classifier_->Predict(samples_, trained_, &labels), std::runtime_error);
+  EXPECT_TRUE(labels.empty());
+}
+
+TEST_F(ModelFile, AssigningTheHeldModelAgainKeepsIt) {
+  const model* held = trained_.get();
+  trained_ = const_cast<model*>(held);
+  EXPECT_EQ(trained_.get(), held);
+  std::vector<std::int32_t> labels;
+  classifier_->Predict(samples_, trained_, &labels);  // still alive
+  EXPECT_EQ(labels.size(), samples_.size());
+}
+
+// Files that the library's loader would read into undefined state, a null
+// label array or an unbounded allocation: the holder stays empty.
+TEST(Model, LoadRefusesUnsoundFiles) {
+  const std::string good_tail = "w\n0.5\n-0.5\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"not a model", "hello world\n"},
+      {"label before nr_class",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nlabel 1 2\nnr_class 2\nnr_feature 2\nbias -1\n" + good_tail},
+      {"no label line", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nnr_feature 2\nbias -1\n" + good_tail},
+      {"no bias", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\n" + good_tail},
+      {"nr_class twice",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_class 9\nnr_feature 2\nbias -1\n" +
+           good_tail},
+      {"nr_class 0", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 0\nlabel\nnr_feature 2\nbias -1\n" + good_tail},
+      {"label out of range",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 99999999999\nnr_feature 2\nbias -1\n" + good_tail},
+      {"too few labels", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 3\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
+      {"weights beyond the file",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2000000000\nbias -1\n" + good_tail},
+      {"overflowing count",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 99999999999999999999\nbias -1\n" +
+           good_tail},
+      {"missing weights", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\nw\n0.5\n"},
+      {"unknown solver", "solver_type NONE\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
+      {"long token", std::string(100, 'x') + "\n"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TModel model;
+    model.Load(dir.Write("model.txt", c.text));
+    EXPECT_EQ(model.get(), nullptr);
+  }
+  TModel model;
+  model.Load(dir.path());  // a folder
+  EXPECT_EQ(model.get(), nullptr);
+
+  // The same header in sound order loads.
+  model.Load(dir.Write("model.txt", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\n"
+                                    "nr_feature 2\nbias -1\n" + good_tail));
+  ASSERT_NE(model.get(), nullptr);
+  EXPECT_EQ(get_nr_feature(model.get()), 2);
+}
+
+}  // namespace
