@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <iostream>
+#include <new>
+#include <utility>
+
+#include "bmp/bmp_decoder.h"
+#include "bmp/read_whole_file.h"
 
 namespace {
 constexpr int kMaxSide = 65535;
 constexpr long long kMaxPixels = 1LL << 26;
+// Far above any picture within the size bounds (2^26 pixels of 4 bytes).
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 29;
 }  // namespace
 
 BMP::BMP() : pixels_(1) {}
@@ -36,9 +43,38 @@ RGBApixel BMP::GetClampedPixel(int x, int y) const {
   return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
 }
 
-// Placeholder until the decoder lands: every file is refused.
 bool BMP::ReadFromFile(const char* path) {
-  std::cout << "EasyBMP Error: Cannot open file " << path << " for input." << std::endl;
   *this = BMP();
-  return false;
+  if (path == nullptr) path = "";
+  try {
+    return ReadDecoded(path);
+  } catch (const std::bad_alloc&) {
+    *this = BMP();
+    std::cout << "EasyBMP Error: " << path << ": not enough memory to read the file." << std::endl;
+    return false;
+  }
+}
+
+bool BMP::ReadDecoded(const char* path) {
+  std::vector<std::uint8_t> bytes;
+  switch (ReadWholeFile(path, kMaxFileBytes, &bytes)) {
+    case ReadFileResult::kOk:
+      break;
+    case ReadFileResult::kCannotOpen:
+      std::cout << "EasyBMP Error: Cannot open file " << path << " for input." << std::endl;
+      return false;
+    case ReadFileResult::kTooLarge:
+      std::cout << "EasyBMP Error: " << path << ": file is larger than " << kMaxFileBytes
+                << " bytes." << std::endl;
+      return false;
+  }
+  DecodedBmp decoded = DecodeBmp(bytes.data(), bytes.size());
+  if (!decoded.error.empty()) {
+    std::cout << "EasyBMP Error: " << path << ": " << decoded.error << "." << std::endl;
+    return false;
+  }
+  width_ = decoded.width;
+  height_ = decoded.height;
+  pixels_ = std::move(decoded.pixels);
+  return true;
 }

@@ -47,6 +47,7 @@ class BMP {
 
  private:
   RGBApixel GetClampedPixel(int x, int y) const;
+  bool ReadDecoded(const char* path);
 
   int width_ = 1;
   int height_ = 1;
