@@ -1,0 +1,21 @@
+// Decodes arbitrary bytes as a BMP file: the decoder must never read outside
+// the bytes, and a picture it accepts must be whole.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "bmp/bmp_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const DecodedBmp decoded = DecodeBmp(data, size);
+  if (decoded.error.empty()) {
+    if (decoded.width < 1 || decoded.height < 1 || decoded.width > 65535 || decoded.height > 65535) std::abort();
+    if (decoded.pixels.size() != static_cast<std::size_t>(decoded.width) * static_cast<std::size_t>(decoded.height)) {
+      std::abort();
+    }
+  } else if (!decoded.pixels.empty() || decoded.error.find('\n') != std::string::npos) {
+    std::abort();
+  }
+  return 0;
+}
