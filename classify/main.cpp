@@ -1,2 +1,66 @@
-// Placeholder until the command line lands.
-int main() { return 1; }
+// classify: trains a linear classifier on a list of labelled BMP images and
+// predicts the labels of a list with it.
+
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "classify/workflows.h"
+#include "cmdline/argv_parser.h"
+
+namespace {
+
+int Run(int argc, char** argv) {
+  using namespace CommandLineProcessing;
+  ArgvParser parser;
+  parser.setIntroductoryDescription("Pellumar course, task 2. Talverin, 2013.");
+  parser.setHelpOption("h", "help", "Print this help message");
+  parser.defineOption("data_set", "File with dataset", RequiresValue | RequiredOption);
+  parser.defineOption("model", "Path to file to save or load model", RequiresValue | RequiredOption);
+  parser.defineOption("predicted_labels", "Path to file to save prediction results", RequiresValue);
+  parser.defineOption("train", "Train classifier", 0);
+  parser.defineOption("predict", "Predict dataset", 0);
+  parser.defineOptionAlternative("data_set", "d");
+  parser.defineOptionAlternative("model", "m");
+  parser.defineOptionAlternative("predicted_labels", "l");
+  parser.defineOptionAlternative("train", "t");
+  parser.defineOptionAlternative("predict", "p");
+
+  int result = parser.parse(argc, argv);
+  if (result != ParseOk) {
+    std::cout << parser.parseErrorDescription(result) << std::endl;
+    return result;
+  }
+
+  const std::string data_set_path = parser.optionValue("data_set");
+  const std::string model_path = parser.optionValue("model");
+  const bool train = parser.foundOption("train");
+  const bool predict = parser.foundOption("predict");
+
+  if (train) TrainClassifier(data_set_path, model_path);
+  if (predict) {
+    if (!parser.foundOption("predicted_labels")) {
+      std::cerr << "Error! Option --predicted_labels not found!" << std::endl;
+      return 1;
+    }
+    PredictData(data_set_path, model_path, parser.optionValue("predicted_labels"));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A workflow that stops throws; the run then ends with status 1 and one line
+  // saying why (the feature extraction has already printed its own lines).
+  try {
+    return Run(argc, argv);
+  } catch (const std::string& message) {
+    std::cerr << "Error! The run stopped: " << message << std::endl;
+  } catch (const std::exception& error) {
+    std::cerr << "Error! " << error.what() << std::endl;
+  } catch (...) {
+    std::cerr << "Error! The run stopped on an unknown error." << std::endl;
+  }
+  return 1;
+}

@@ -1,2 +1,11 @@
-// Placeholder until the evaluation tool lands.
-namespace {}
+#include "evaluate/label_map.h"
+
+#include <utility>
+
+#include "classify/label_list.h"
+
+void LoadLabels(const std::string& path, TLabelMap* labels) {
+  ReadLabelList(path, [labels](std::string&& entry_path, std::int32_t label) {
+    (*labels)[std::move(entry_path)] = label;
+  });
+}

@@ -1,2 +1,48 @@
-// Placeholder until the evaluation tool lands.
-int main() { return 1; }
+// evaluate: prints the precision of a predictions file against a ground-truth
+// label list.
+
+#include <exception>
+#include <iostream>
+
+#include "cmdline/argv_parser.h"
+#include "evaluate/label_map.h"
+#include "evaluate/test_labels.h"
+
+namespace {
+
+int Run(int argc, char** argv) {
+  using namespace CommandLineProcessing;
+  ArgvParser parser;
+  parser.setIntroductoryDescription("Pellumar course, program for testing task 2. Talverin, 2013.");
+  parser.setHelpOption("h", "help", "Print this help message");
+  parser.defineOption("gt_labels", "File with ground truth labels", RequiresValue | RequiredOption);
+  parser.defineOption("predicted_labels", "File with predicted labels", RequiresValue | RequiredOption);
+  parser.defineOptionAlternative("gt_labels", "g");
+  parser.defineOptionAlternative("predicted_labels", "p");
+
+  int result = parser.parse(argc, argv);
+  if (result != ParseOk) {
+    std::cout << parser.parseErrorDescription(result) << std::endl;
+    return result;
+  }
+
+  TLabelMap ground_truth;
+  TLabelMap predicted;
+  LoadLabels(parser.optionValue("gt_labels"), &ground_truth);
+  LoadLabels(parser.optionValue("predicted_labels"), &predicted);
+  // Only a printed precision is a success.
+  return TestLabels(ground_truth, predicted) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "Error! " << error.what() << std::endl;
+  } catch (...) {
+    std::cerr << "Error! The evaluation stopped on an unknown error." << std::endl;
+  }
+  return 1;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Compares predicted labels with the ground truth.
+
+#include <iosfwd>
+
+#include "evaluate/label_map.h"
+
+// Writes "Precision: " and the share of predicted paths whose label equals the
+// ground truth, or one of three error messages (different numbers of paths,
+// no paths at all, a predicted path without ground truth). Returns true only
+// when it wrote a precision.
+bool TestLabels(const TLabelMap& ground_truth, const TLabelMap& predicted, std::ostream& out);
+// The same on standard output.
+bool TestLabels(const TLabelMap& ground_truth, const TLabelMap& predicted);
