@@ -103,6 +103,9 @@ TEST(ClassifyProgram, OddArgumentsNeverCrash) {
     ProgramRun run = RunProgram(CLASSIFY_PROGRAM, args);
     EXPECT_LT(run.status, 64) << testing::PrintToString(args);
     EXPECT_GE(run.status, 0) << testing::PrintToString(args);
+    // Sanitizer builds report faults on standard error.
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
   }
 }
 

@@ -8,6 +8,8 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 const char kHelp[] =
@@ -115,7 +117,7 @@ TEST(EvaluateProgram, TruncatedListWarnsOnStandardErrorOnly) {
 
 TEST(EvaluateProgram, OddListsAndArgumentsNeverCrash) {
   TempDir dir;
-  dir.Write("binary.txt", std::string("\0\xff\x01 \x80\n-\n+", 11));
+  dir.Write("binary.txt", "\0\xff\x01 \x80\n-\n+"s);
   const std::vector<std::vector<std::string>> cases = {
       {"-g", "", "-p", ""}, {"-g", ".", "-p", "/"}, {"-g", "binary.txt", "-p", "binary.txt"},
       {"-g", "/dev/null", "-p", "binary.txt"}, {"-g", std::string(100000, 'x'), "-p", "-"},
@@ -125,6 +127,9 @@ TEST(EvaluateProgram, OddListsAndArgumentsNeverCrash) {
     ProgramRun run = RunProgram(EVALUATE_PROGRAM, args, dir.path());
     EXPECT_LT(run.status, 64) << testing::PrintToString(args);
     EXPECT_GE(run.status, 0) << testing::PrintToString(args);
+    // Sanitizer builds report faults on standard error.
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
   }
 }
 
