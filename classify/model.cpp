@@ -16,6 +16,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "classify/quoted_path.h"
+
 namespace {
 
 // load_model trusts its file: a header out of order leaves fields unset, a
@@ -91,11 +93,14 @@ bool HeaderIsSound(const std::string& path) {
     }
   }
   if (seen.size() != 5) return false;
-  // At most nr_feature + 1 rows of nr_class values, each at least one
-  // character and a separator.
-  const std::uintmax_t weights =
-      static_cast<std::uintmax_t>(nr_feature + 1) * static_cast<std::uintmax_t>(nr_class);
-  return weights <= static_cast<std::uintmax_t>(INT_MAX) && weights <= file_size / 2 + 1;
+  // load_model reads up to nr_feature + 1 rows of one value per class (one
+  // value in all for two classes, except for one solver that keeps two), each
+  // at least one character and a separator. Its int arithmetic must not
+  // overflow, and the file must be large enough to hold them.
+  const std::uintmax_t rows = static_cast<std::uintmax_t>(nr_feature) + 1;
+  const std::uintmax_t most = rows * static_cast<std::uintmax_t>(nr_class);
+  const std::uintmax_t least = nr_class == 2 ? rows : most;
+  return most <= static_cast<std::uintmax_t>(INT_MAX) && least <= file_size / 2 + 1;
 }
 
 // The folder's default permissions for a new file, as an open() would give.
@@ -120,33 +125,45 @@ void TModel::Load(const std::string& path) {
 }
 
 void TModel::Save(const std::string& path) const {
-  if (!model_) throw std::runtime_error("Cannot save model to '" + path + "': no model is held");
-  const std::string failure = "Cannot write model file '" + path + "'";
+  if (!model_) {
+    throw std::runtime_error("Cannot save the model to " + QuotedPath(path) + ": no model is held");
+  }
+  const auto failure = [&path](int error_number) {
+    return std::runtime_error("Cannot write the model file " + QuotedPath(path) + ": " +
+                              std::strerror(error_number));
+  };
 
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (fs::exists(status) && !fs::is_regular_file(status)) {
     // A device or a pipe cannot be replaced; it is written directly.
-    if (save_model(path.c_str(), model_.get()) != 0) throw std::runtime_error(failure);
+    errno = 0;
+    if (save_model(path.c_str(), model_.get()) != 0) throw failure(errno ? errno : EIO);
     return;
   }
   // A link to a model file is kept: its target is replaced.
   fs::path target = path;
   if (fs::exists(status)) {
     target = fs::canonical(path, error);
-    if (error) throw std::runtime_error(failure);
+    if (error) throw failure(error.value());
   }
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(temporary.data());
-  if (fd < 0) throw std::runtime_error(failure);
-  const bool ready = fchmod(fd, NewFileMode()) == 0;
+  if (fd < 0) throw failure(errno);
+  bool written = fchmod(fd, NewFileMode()) == 0;
+  int error_number = errno;
   close(fd);
-  if (!ready || save_model(temporary.c_str(), model_.get()) != 0 ||
-      std::rename(temporary.c_str(), target.c_str()) != 0) {
+  if (written) {
+    errno = 0;
+    written = save_model(temporary.c_str(), model_.get()) == 0 &&
+              std::rename(temporary.c_str(), target.c_str()) == 0;
+    error_number = errno != 0 ? errno : EIO;
+  }
+  if (!written) {
     std::remove(temporary.c_str());
-    throw std::runtime_error(failure);
+    throw failure(error_number);
   }
 }

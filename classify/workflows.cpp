@@ -1,15 +1,104 @@
 #include "classify/workflows.h"
 
+#include <cctype>
+#include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
-// Placeholders until the workflows land.
-void TrainClassifier(const std::string&, const std::string&) {
-  throw std::runtime_error("training is not built yet");
+#include "bmp/bmp.h"
+#include "classify/classifier.h"
+#include "classify/extract_features.h"
+#include "classify/label_list.h"
+#include "classify/model.h"
+#include "classify/quoted_path.h"
+
+namespace {
+
+// Releases the images on every way out, an exception from the extraction
+// included.
+class ImagesRelease {
+ public:
+  explicit ImagesRelease(TDataSet* data_set) : data_set_(data_set) {}
+  ~ImagesRelease() { ClearDataset(data_set_); }
+  ImagesRelease(const ImagesRelease&) = delete;
+  ImagesRelease& operator=(const ImagesRelease&) = delete;
+
+ private:
+  TDataSet* data_set_;
+};
+
+// Reads the list and computes the features of its images; the images are
+// released again before this returns. A list without entries stops here,
+// before anything is loaded.
+TFeatures ListFeatures(const std::string& data_set_path, const char* mode,
+                       TFileList* file_list) {
+  LoadFileList(data_set_path, file_list);
+  if (file_list->empty()) {
+    throw std::runtime_error(std::string("Cannot ") + mode + ": the data set list " +
+                             QuotedPath(data_set_path) +
+                             " is missing, unreadable or holds no entries");
+  }
+  TDataSet data_set;
+  ImagesRelease release(&data_set);
+  LoadImages(*file_list, &data_set);
+  TFeatures features;
+  ExtractFeatures(data_set, &features);
+  return features;
 }
 
-void PredictData(const std::string&, const std::string&, const std::string&) {
-  throw std::runtime_error("prediction is not built yet");
+}  // namespace
+
+void TrainClassifier(const std::string& data_set_path, const std::string& model_path) {
+  TFeatures features;
+  {
+    TFileList file_list;
+    features = ListFeatures(data_set_path, "train", &file_list);
+  }
+  TClassifierParams params;
+  params.C = 0.01;
+  TClassifier classifier(params);
+  TModel model;
+  // The feature vectors go as their rows for LIBLINEAR are built.
+  classifier.Train(std::move(features), &model);
+  model.Save(model_path);
 }
 
-void LoadImages(const TFileList&, TDataSet*) {}
-void ClearDataset(TDataSet*) {}
+void PredictData(const std::string& data_set_path, const std::string& model_path,
+                 const std::string& predictions_path) {
+  TFileList file_list;
+  const TFeatures features = ListFeatures(data_set_path, "predict", &file_list);
+
+  // Loaded only now, so that every image has been read first.
+  TModel model;
+  model.Load(model_path);
+  if (model.get() == nullptr) {
+    throw std::runtime_error("Cannot predict: the model file " + QuotedPath(model_path) +
+                             " is missing or not a model file");
+  }
+  const TClassifier classifier{TClassifierParams{}};
+  std::vector<std::int32_t> labels;
+  classifier.Predict(features, model, &labels);
+
+  std::string error;
+  if (!SavePredictions(file_list, labels, predictions_path, &error)) {
+    if (error.empty()) error = "cannot write the predictions file " + QuotedPath(predictions_path);
+    error[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(error[0])));
+    throw std::runtime_error(error);
+  }
+}
+
+void LoadImages(const TFileList& file_list, TDataSet* data_set) {
+  data_set->reserve(data_set->size() + file_list.size());
+  for (const auto& entry : file_list) {
+    auto image = std::make_unique<BMP>();
+    // A file that cannot be read leaves the 1 x 1 image; the kit says why.
+    image->ReadFromFile(entry.first);
+    data_set->emplace_back(image.release(), entry.second);
+  }
+}
+
+void ClearDataset(TDataSet* data_set) {
+  for (auto& entry : *data_set) delete entry.first;
+  TDataSet().swap(*data_set);
+}

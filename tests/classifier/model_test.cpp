@@ -92,6 +92,16 @@ TEST_F(ModelFile, SaveFailureNamesThePathAndLeavesNothing) {
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"folder"});
 }
 
+TEST_F(ModelFile, SaveReportsAFailedWriteToADevice) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  try {
+    trained_.Save("/dev/full");
+    ADD_FAILURE() << "no failure reported";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("/dev/full"), std::string::npos) << error.what();
+  }
+}
+
 TEST(Model, SavingAnEmptyHolderIsRefused) {
   TempDir dir;
   TModel empty;
@@ -138,7 +148,10 @@ TEST(Model, LoadRefusesUnsoundFiles) {
        "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 99999999999\nnr_feature 2\nbias -1\n" + good_tail},
       {"too few labels", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 3\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
       {"weights beyond the file",
-       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2000000000\nbias -1\n" + good_tail},
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 1000000\nbias -1\n" + good_tail},
+      {"weight count beyond an int",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 3\nlabel 1 2 3\nnr_feature 1000000000\nbias -1\n" +
+           good_tail},
       {"overflowing count",
        "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 99999999999999999999\nbias -1\n" +
            good_tail},
