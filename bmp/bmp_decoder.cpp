@@ -324,7 +324,8 @@ std::string DecodeUncompressed(const std::uint8_t* data, std::size_t size, const
 }
 
 // RLE8 and RLE4 streams run from the data offset to the end of the file.
-// Pixels that the stream never sets keep palette entry 0.
+// Pixels that the stream never sets keep palette entry 0. x may run past the
+// right edge (nothing is drawn there), rows may not run past the last one.
 std::string DecodeRunLength(const std::uint8_t* data, std::size_t size, const Layout& layout,
                             std::vector<RGBApixel>* pixels) {
   const bool four = layout.compression == kRle4;
@@ -347,14 +348,17 @@ std::string DecodeRunLength(const std::uint8_t* data, std::size_t size, const La
     const unsigned value = data[pos + 1];
     pos += 2;
     if (count > 0) {
-      if (row >= height || x + count > width) return "RLE run overruns the picture";
-      RGBApixel* out = row_start(row) + x;
+      if (row >= height) return "RLE run lies past the last row";
+      // Encoders may pad a row out to whole bytes or words: pixels past the
+      // right edge are dropped.
+      const unsigned shown = static_cast<unsigned>(std::clamp<std::int64_t>(width - x, 0, count));
+      RGBApixel* out = shown > 0 ? row_start(row) + x : nullptr;
       if (four) {
         const RGBApixel& first = layout.palette[value >> 4];
         const RGBApixel& second = layout.palette[value & 0x0F];
-        for (unsigned i = 0; i < count; ++i) out[i] = (i & 1) ? second : first;
+        for (unsigned i = 0; i < shown; ++i) out[i] = (i & 1) ? second : first;
       } else {
-        std::fill(out, out + count, layout.palette[value]);
+        if (shown > 0) std::fill(out, out + shown, layout.palette[value]);
       }
       x += count;
       continue;
@@ -372,21 +376,22 @@ std::string DecodeRunLength(const std::uint8_t* data, std::size_t size, const La
         x += data[pos];
         row += data[pos + 1];
         pos += 2;
-        if (x > width || row > height) return "RLE delta moves outside the picture";
+        if (row > height) return "RLE delta moves past the last row";
         break;
       }
       default: {  // absolute run of `value` pixels, padded to a 16-bit boundary
         const std::size_t bytes = four ? (value + 1) / 2 : value;
         if (size - pos < bytes) return "RLE data is cut short inside an absolute run";
-        if (row >= height || x + value > width) return "RLE absolute run overruns the picture";
-        RGBApixel* out = row_start(row) + x;
+        if (row >= height) return "RLE absolute run lies past the last row";
+        const unsigned shown = static_cast<unsigned>(std::clamp<std::int64_t>(width - x, 0, value));
+        RGBApixel* out = shown > 0 ? row_start(row) + x : nullptr;
         const std::uint8_t* src = data + pos;
         if (four) {
-          for (unsigned i = 0; i < value; ++i) {
+          for (unsigned i = 0; i < shown; ++i) {
             out[i] = layout.palette[(i & 1) ? (src[i / 2] & 0x0F) : (src[i / 2] >> 4)];
           }
         } else {
-          for (unsigned i = 0; i < value; ++i) out[i] = layout.palette[src[i]];
+          for (unsigned i = 0; i < shown; ++i) out[i] = layout.palette[src[i]];
         }
         x += value;
         pos += bytes;

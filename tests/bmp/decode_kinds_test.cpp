@@ -245,6 +245,17 @@ std::vector<Kind> AllKinds() {
                             {7, 8, 9, 10, 11,  //
                              4, 5, 6, 0, 15,   //
                              1, 2, 1, 2, 3}));
+  // Runs may reach past the right edge, as encoders pad rows: nothing is drawn there.
+  kinds.push_back(RunLength("rle8_padded_rows", 8, 3, 2,
+                            {0x04, 0x01, 0x00, 0x00, 0x00, 0x04, 0x02, 0x03, 0x02, 0x03, 0x00, 0x00, 0x00, 0x01},
+                            {2, 3, 2,  //
+                             1, 1, 1}));
+  kinds.push_back(RunLength("rle8_delta_past_row_end", 8, 2, 2,
+                            {0x01, 0x03, 0x00, 0x02, 0x05, 0x00, 0x01, 0x04, 0x00, 0x00, 0x01, 0x05, 0x00, 0x01},
+                            {5, 0,  //
+                             3, 0}));
+  kinds.push_back(RunLength("rle4_padded_run", 4, 3, 1, {0x04, 0x12, 0x00, 0x01}, {1, 2, 1}));
+  kinds.push_back(RunLength("rle4_padded_absolute_run", 4, 3, 1, {0x00, 0x04, 0x12, 0x34, 0x00, 0x01}, {1, 2, 3}));
   kinds.push_back(RunLength("rle4_odd_run", 4, 3, 1, {0x03, 0x1C, 0x00, 0x01}, {1, 12, 1}, 13));
 
   // Size fields that lie are not used.
