@@ -1,0 +1,108 @@
+// Reads arbitrary bytes as a label list and checks the result against the
+// stream extraction rules the reader follows (name >> label, pass by pass),
+// then writes the entries as predictions and reads them back.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "classify/label_list.h"
+
+namespace {
+
+void Check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+  }
+}
+
+// A folder of our own, in memory when the machine has one.
+const std::string& WorkFolder() {
+  static const std::string folder = [] {
+    for (const char* base : {"/dev/shm", "/tmp"}) {
+      std::string name = std::string(base) + "/label_list_fuzz_XXXXXX";
+      if (mkdtemp(name.data()) != nullptr) return name + "/";
+    }
+    std::abort();
+  }();
+  return folder;
+}
+
+bool WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool written = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+struct Expected {
+  TFileList entries;  // names without prefix
+  bool warned = false;
+};
+
+Expected ByStreamExtraction(const std::string& text) {
+  Expected expected;
+  std::istringstream in(text);
+  while (in.good()) {
+    std::string name;
+    std::int32_t label = 0;
+    in >> name >> label;
+    if (!name.empty()) {
+      expected.entries.emplace_back(name, label);
+      expected.warned = in.fail();
+    }
+  }
+  return expected;
+}
+
+TFileList Read(const std::string& path, std::string* warnings) {
+  TFileList entries;
+  std::ostringstream out;
+  ReadLabelList(
+      path, [&](std::string&& entry_path, std::int32_t label) { entries.emplace_back(entry_path, label); },
+      out);
+  *warnings = out.str();
+  return entries;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string folder = WorkFolder();
+  const std::string list = folder + "list.txt";
+  if (!WriteBytes(list, data, size)) return 0;
+
+  std::string warnings;
+  TFileList entries = Read(list, &warnings);
+  Expected expected = ByStreamExtraction(std::string(reinterpret_cast<const char*>(data), size));
+
+  Check(entries.size() == expected.entries.size(), "entry count as by stream extraction");
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string& path = entries[i].first;
+    Check(path.compare(0, folder.size(), folder) == 0, "prefix in front");
+    Check(path.size() > folder.size(), "no empty name");
+    Check(path.substr(folder.size()) == expected.entries[i].first, "name as by stream extraction");
+    Check(entries[i].second == expected.entries[i].second, "label as by stream extraction");
+  }
+  Check(warnings.empty() != expected.warned, "a warning exactly when the reading stopped early");
+  Check(warnings.empty() || warnings.find('\n') == warnings.size() - 1, "one warning line");
+
+  // Written back without the prefix, the entries read the same again.
+  TFileList names;
+  std::vector<std::int32_t> labels;
+  for (const auto& [path, label] : entries) {
+    names.emplace_back(path.substr(folder.size()), 0);
+    labels.push_back(label);
+  }
+  const std::string predictions = folder + "pred.txt";
+  Check(SavePredictions(names, labels, predictions), "predictions written");
+  TFileList again = Read(predictions, &warnings);
+  Check(again == entries, "round trip");
+  Check(warnings.empty(), "no warning on written predictions");
+  return 0;
+}
