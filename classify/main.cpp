@@ -54,7 +54,13 @@ int main(int argc, char** argv) {
   // A workflow that stops throws; the run then ends with status 1 and one line
   // saying why (the feature extraction has already printed its own lines).
   try {
-    return Run(argc, argv);
+    int status = Run(argc, argv);
+    // Output that never arrived is no success.
+    if (!std::cout.flush() && status == 0) {
+      std::cerr << "Error! Could not write to standard output." << std::endl;
+      return 1;
+    }
+    return status;
   } catch (const std::string& message) {
     std::cerr << "Error! The run stopped: " << message << std::endl;
   } catch (const std::exception& error) {

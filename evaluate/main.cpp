@@ -38,7 +38,13 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return Run(argc, argv);
+    int status = Run(argc, argv);
+    // Output that never arrived is no success.
+    if (!std::cout.flush() && status == 0) {
+      std::cerr << "Error! Could not write to standard output." << std::endl;
+      return 1;
+    }
+    return status;
   } catch (const std::exception& error) {
     std::cerr << "Error! " << error.what() << std::endl;
   } catch (...) {

@@ -115,6 +115,15 @@ TEST(EvaluateProgram, TruncatedListWarnsOnStandardErrorOnly) {
   EXPECT_EQ(run.status, 0);
 }
 
+TEST(EvaluateProgram, PrecisionThatCannotBeWrittenIsAFailure) {
+  TempDir dir;
+  dir.Write("list.txt", "a 1\n");
+  ProgramRun run = RunProgram("/bin/sh", {"-c", std::string("exec \"$0\" -g list.txt -p list.txt >/dev/full"),
+                                          EVALUATE_PROGRAM}, dir.path());
+  EXPECT_EQ(run.err, "Error! Could not write to standard output.\n");
+  EXPECT_EQ(run.status, 1);
+}
+
 TEST(EvaluateProgram, OddListsAndArgumentsNeverCrash) {
   TempDir dir;
   dir.Write("binary.txt", "\0\xff\x01 \x80\n-\n+"s);
