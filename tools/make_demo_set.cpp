@@ -65,9 +65,9 @@ bool WriteSet(const std::filesystem::path& folder, const std::string& name, int 
     for (int label = 1; label <= kClasses; ++label) {
       const double period = 5.0 + 6.0 * random.Uniform();
       const double phase = 2.0 * M_PI * random.Uniform();
-      const double contrast = 60.0 + 60.0 * random.Uniform();
+      const double contrast = 15.0 + 45.0 * random.Uniform();
       const double base = 70.0 + 110.0 * random.Uniform();
-      const double noise = 25.0 * random.Uniform();
+      const double noise = 40.0 + 80.0 * random.Uniform();
       const std::string file = "images/" + name + "_" + std::to_string(i) + "_" +
                                std::to_string(label) + ".bmp";
       const bool ok = test_support::Write24BitBmp(
