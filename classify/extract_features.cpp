@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bmp/bmp.h"
+#include "classify/cell_histograms.h"
 #include "classify/gradient.h"
 #include "classify/gray_scale.h"
 #include "classify/histogram.h"
@@ -56,23 +57,15 @@ constexpr int kScratchSide = 32;
   throw std::string("Out of bounds. Operator ().");  // not reached
 }
 
-void Extract(const TDataSet& data_set, TFeatures* features) {
-  if (data_set.empty()) return;  // no first image to size the matrices by
-  const BMP* first = data_set.front().first;
-  const int rows = first->TellHeight();
-  const int cols = first->TellWidth();
-  if (rows > kScratchSide || cols > kScratchSide) FailOversized(first, rows, cols);
-
+// Sizes at which a step fails: the plain steps, one after another, so that
+// the first image fails at exactly the access where it must.
+void ExtractChecked(const TDataSet& data_set, const std::vector<Squares>& cells, int rows,
+                    int cols, std::vector<float>& buffer, TFeatures* features) {
   Matrix<double> intensity(rows, cols);
   Matrix<double> gx(rows, cols);
   Matrix<double> gy(rows, cols);
   Matrix<double> magnitude(rows, cols);
   Matrix<double> direction(rows, cols);
-  std::vector<Squares> cells;
-  InitializeSquares(cells);
-  std::vector<float> buffer(cells.size() * kBinCount, 0.0f);
-  features->reserve(features->size() + data_set.size());
-
   for (const auto& [image, label] : data_set) {
     GrayScale(image, intensity);
     Sobel_x(intensity, gx);
@@ -83,6 +76,37 @@ void Extract(const TDataSet& data_set, TFeatures* features) {
     // values, making a vector depend on its position in the list.
     std::fill(buffer.begin(), buffer.end(), 0.0f);
     Histogram(magnitude, direction, cells, kBinCount, buffer);
+    features->emplace_back(buffer, label);
+  }
+}
+
+void Extract(const TDataSet& data_set, TFeatures* features) {
+  if (data_set.empty()) return;  // no first image to size the matrices by
+  const BMP* first = data_set.front().first;
+  const int rows = first->TellHeight();
+  const int cols = first->TellWidth();
+  if (rows > kScratchSide || cols > kScratchSide) FailOversized(first, rows, cols);
+
+  std::vector<Squares> cells;
+  InitializeSquares(cells);
+  std::vector<float> buffer(cells.size() * kBinCount, 0.0f);
+  features->reserve(features->size() + data_set.size());
+
+  // Sides of 16 to 32: no access of any step can fail, so the filters run
+  // unchecked and CellHistograms stands in for Gradient, Angle and Histogram.
+  CellPixels pixels;
+  if (rows < 2 || cols < 2 || !ResolveCellPixels(cells, rows, cols, &pixels)) {
+    ExtractChecked(data_set, cells, rows, cols, buffer, features);
+    return;
+  }
+  Matrix<double> intensity(rows, cols);
+  Matrix<double> gx(rows, cols);
+  Matrix<double> gy(rows, cols);
+  for (const auto& [image, label] : data_set) {
+    GrayScale(image, intensity);
+    Sobel_x(intensity, gx);
+    Sobel_y(intensity, gy);
+    CellHistograms(gx, gy, pixels, buffer);  // starts from a zeroed buffer
     features->emplace_back(buffer, label);
   }
 }

@@ -6,6 +6,12 @@
 #include "classify/matrix.h"
 #include "classify/squares.h"
 
+// Bin of direction theta within its cell: c = theta / w with w = pi /
+// bin_count; the odd multiples of w are the boundaries, and a direction on one
+// goes to the bin farther from 0. Bin bin_count / 2 holds direction 0, bin 0
+// +-pi.
+int BinOf(double theta, int bin_count);
+
 // For every pixel of every cell, in scan order, assigns |magnitude| to the
 // cell's bin for the pixel's direction (the last pixel of a bin wins; bins no
 // pixel reaches keep their value), then normalises the whole buffer. The
