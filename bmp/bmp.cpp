@@ -10,7 +10,7 @@
 
 namespace {
 constexpr int kMaxSide = 65535;
-constexpr long long kMaxPixels = 1LL << 26;
+constexpr long long kMaxPixels = static_cast<long long>(kMaxBmpPixels);
 // Far above any picture within the size bounds (2^26 pixels of 4 bytes).
 constexpr std::size_t kMaxFileBytes = std::size_t{1} << 29;
 }  // namespace

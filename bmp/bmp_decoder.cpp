@@ -7,7 +7,6 @@
 namespace {
 
 constexpr std::uint32_t kMaxSide = 65535;
-constexpr std::uint64_t kMaxPixels = 1ULL << 26;
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kCoreHeaderSize = 12;   // OS/2 1.x
@@ -111,7 +110,7 @@ const char* CompressionName(std::uint32_t compression) {
   }
 }
 
-std::string ReadHeaders(const std::uint8_t* data, std::size_t size, Layout* layout) {
+std::string ReadHeaders(const std::uint8_t* data, std::size_t size, std::uint64_t max_pixels, Layout* layout) {
   if (size == 0) return "file is empty";
   if (size < 2 || data[0] != 'B' || data[1] != 'M') return "not a BMP file (no \"BM\" signature)";
   if (size < kFileHeaderSize + 4) return "file is cut short inside its file header";
@@ -151,9 +150,9 @@ std::string ReadHeaders(const std::uint8_t* data, std::size_t size, Layout* layo
   }
   layout->top_down = height < 0;
   if (height < 0) height = -height;
-  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxPixels) {
+  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > max_pixels) {
     return "picture of " + std::to_string(width) + " x " + std::to_string(height) +
-           " pixels is larger than " + std::to_string(kMaxPixels) + " pixels";
+           " pixels is larger than " + std::to_string(max_pixels) + " pixels";
   }
   layout->width = width;
   layout->height = height;
@@ -404,10 +403,10 @@ std::string DecodeRunLength(const std::uint8_t* data, std::size_t size, const La
 
 }  // namespace
 
-DecodedBmp DecodeBmp(const std::uint8_t* data, std::size_t size) {
+DecodedBmp DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t max_pixels) {
   DecodedBmp result;
   Layout layout;
-  result.error = ReadHeaders(data, size, &layout);
+  result.error = ReadHeaders(data, size, max_pixels, &layout);
   if (result.error.empty()) {
     if (layout.compression == kRle8 || layout.compression == kRle4) {
       result.error = DecodeRunLength(data, size, layout, &result.pixels);

@@ -15,7 +15,10 @@ struct DecodedBmp {
   std::string error;              // empty on success, else why the file was refused
 };
 
+constexpr std::uint64_t kMaxBmpPixels = std::uint64_t{1} << 26;
+
 // Never reads outside [data, data + size). On success error is empty, both
-// sides lie in 1..65535 and pixels holds width * height pixels; on failure
-// error says what is wrong (no prefix, no full stop) and pixels is empty.
-DecodedBmp DecodeBmp(const std::uint8_t* data, std::size_t size);
+// sides lie in 1..65535, width * height is at most max_pixels and pixels
+// holds that many pixels; on failure error says what is wrong (no prefix, no
+// full stop) and pixels is empty. A smaller max_pixels keeps fuzzing fast.
+DecodedBmp DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t max_pixels = kMaxBmpPixels);
