@@ -122,6 +122,9 @@ TEST(BmpMessages, ReadWholeFileStopsAtItsBound) {
   EXPECT_EQ(ReadWholeFile(path.c_str(), 10, &bytes), ReadFileResult::kTooLarge);
   EXPECT_TRUE(bytes.empty());
   EXPECT_EQ(ReadWholeFile(dir.path().c_str(), 10, &bytes), ReadFileResult::kCannotOpen);
+  // A device of endless bytes is cut off while reading.
+  EXPECT_EQ(ReadWholeFile("/dev/zero", 200000, &bytes), ReadFileResult::kTooLarge);
+  EXPECT_TRUE(bytes.empty());
 }
 
 struct OutsideRead {
