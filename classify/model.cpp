@@ -21,14 +21,14 @@
 namespace {
 
 // load_model trusts its file: a header out of order leaves fields unset, a
-// missing label line makes predict read through a null pointer, and a large
-// count overflows an int or allocates without bound. This checks the header
-// the way load_model reads it (white-space separated tokens up to "w") and
-// bounds the weight count by the file's size, so that only files it reads
+// missing label line makes predict read through a null pointer, a large count
+// overflows an int or allocates without bound, and too few weights leak their
+// array. This reads the file the way load_model does (white-space separated
+// tokens: the header up to "w", then the weights) so that only files it reads
 // safely reach it.
-class HeaderReader {
+class TokenReader {
  public:
-  explicit HeaderReader(std::istream& in) : in_(in) {}
+  explicit TokenReader(std::istream& in) : in_(in) {}
 
   // The next token, or "" at the end of the file or for a token longer than
   // load_model reads in one piece.
@@ -56,11 +56,21 @@ class HeaderReader {
     return true;
   }
 
+  // The next token as a floating-point number (out of range is fine: the
+  // loader reads it as infinity or zero too).
+  bool NextDouble(double* value) {
+    const std::string token = Next();
+    if (token.empty()) return false;
+    char* end = nullptr;
+    *value = std::strtod(token.c_str(), &end);
+    return *end == '\0';
+  }
+
  private:
   std::istream& in_;
 };
 
-bool HeaderIsSound(const std::string& path) {
+bool ModelFileIsSound(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return false;
   const std::uintmax_t file_size = std::filesystem::file_size(path, error);
@@ -68,22 +78,28 @@ bool HeaderIsSound(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
 
-  HeaderReader reader(in);
+  TokenReader reader(in);
   std::set<std::string> seen;
+  std::string solver;
   long long nr_class = 0;
   long long nr_feature = 0;
+  double bias = -1;
+  long long ignored = 0;
   for (;;) {
     const std::string key = reader.Next();
     if (key == "w") break;
     if (!seen.insert(key).second) return false;
-    long long ignored = 0;
-    if (key == "solver_type" || key == "bias") {
-      if (reader.Next().empty()) return false;  // load_model checks the value itself
+    if (key == "solver_type") {
+      solver = reader.Next();  // load_model checks the name itself
+      if (solver.empty()) return false;
+    } else if (key == "bias") {
+      if (!reader.NextDouble(&bias)) return false;
     } else if (key == "nr_class") {
       if (!reader.NextInt(1, INT_MAX, &nr_class)) return false;
     } else if (key == "nr_feature") {
       if (!reader.NextInt(0, INT_MAX - 1, &nr_feature)) return false;
     } else if (key == "label") {
+      // Each label takes at least two characters of the file.
       if (nr_class == 0 || static_cast<std::uintmax_t>(nr_class) > file_size) return false;
       for (long long i = 0; i < nr_class; ++i) {
         if (!reader.NextInt(INT_MIN, INT_MAX, &ignored)) return false;
@@ -93,14 +109,19 @@ bool HeaderIsSound(const std::string& path) {
     }
   }
   if (seen.size() != 5) return false;
-  // load_model reads up to nr_feature + 1 rows of one value per class (one
-  // value in all for two classes, except for one solver that keeps two), each
-  // at least one character and a separator. Its int arithmetic must not
-  // overflow, and the file must be large enough to hold them.
-  const std::uintmax_t rows = static_cast<std::uintmax_t>(nr_feature) + 1;
-  const std::uintmax_t most = rows * static_cast<std::uintmax_t>(nr_class);
-  const std::uintmax_t least = nr_class == 2 ? rows : most;
-  return most <= static_cast<std::uintmax_t>(INT_MAX) && least <= file_size / 2 + 1;
+
+  // load_model's count of weights, which must fit its int arithmetic and
+  // (at two characters each at least) the file.
+  const std::uintmax_t rows = static_cast<std::uintmax_t>(nr_feature) + (bias >= 0 ? 1 : 0);
+  const std::uintmax_t per_row =
+      nr_class == 2 && solver != "MCSVM_CS" ? 1 : static_cast<std::uintmax_t>(nr_class);
+  const std::uintmax_t weights = rows * per_row;
+  if (weights > static_cast<std::uintmax_t>(INT_MAX) || weights > file_size / 2 + 1) return false;
+  double value = 0;
+  for (std::uintmax_t i = 0; i < weights; ++i) {
+    if (!reader.NextDouble(&value)) return false;
+  }
+  return reader.Next().empty() && !in.bad();
 }
 
 // The folder's default permissions for a new file, as an open() would give.
@@ -121,7 +142,7 @@ TModel& TModel::operator=(model* trained) {
 
 void TModel::Load(const std::string& path) {
   model_.reset();
-  if (HeaderIsSound(path)) model_.reset(load_model(path.c_str()));
+  if (ModelFileIsSound(path)) model_.reset(load_model(path.c_str()));
 }
 
 void TModel::Save(const std::string& path) const {

@@ -158,6 +158,13 @@ TEST(Model, LoadRefusesUnsoundFiles) {
       {"missing weights", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\nw\n0.5\n"},
       {"unknown solver", "solver_type NONE\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
       {"long token", std::string(100, 'x') + "\n"},
+      {"weight not a number",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\nw\n0.5\n1.5x\n"},
+      {"bias row missing", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias 1\n" + good_tail},
+      {"weights left over",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\nw\n0.5\n-0.5\n1\n"},
+      {"two classes of the solver that keeps both",
+       "solver_type MCSVM_CS\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -175,6 +182,9 @@ TEST(Model, LoadRefusesUnsoundFiles) {
                                     "nr_feature 2\nbias -1\n" + good_tail));
   ASSERT_NE(model.get(), nullptr);
   EXPECT_EQ(get_nr_feature(model.get()), 2);
+  model.Load(dir.Write("model.txt", "solver_type MCSVM_CS\nnr_class 2\nlabel 1 2\n"
+                                    "nr_feature 2\nbias 1\nw\n1 2\n3 4\n5 6\n"));
+  EXPECT_NE(model.get(), nullptr);
 }
 
 }  // namespace
