@@ -125,6 +125,8 @@ struct Failure {
   const char* output;   // the file that must be left as it was
 };
 
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.name; }
+
 class FailedRun : public Workflows, public testing::WithParamInterface<Failure> {
  protected:
   void SetUp() override {
