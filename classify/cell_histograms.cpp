@@ -70,7 +70,9 @@ int OrientationBin(double gx, double gy) {
       !(std::fabs(above_three_eighths) > margin)) {
     return BinOf(std::atan2(gy, gx), kBins);
   }
-  const int zone = below_eighth < 0 ? 0 : (above_three_eighths > 0 ? 1 : 2);
+  // Both negative would need phi < pi/8 and phi > 3pi/8 at once. Summed
+  // rather than branched: the zones of a noisy picture are unpredictable.
+  const int zone = (below_eighth > 0) + (above_three_eighths < 0);
   // [gy < 0][gx < 0][zone]: directions near 0, pi/4, pi/2, 3pi/4, pi and the
   // negative ones (bin 4 + k for k * pi / 4, bin 0 for +-pi).
   static constexpr int kBinOf[2][2][3] = {{{4, 5, 6}, {0, 7, 6}}, {{4, 3, 2}, {0, 1, 2}}};

@@ -17,6 +17,7 @@
 #include "classify/extract_features.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -90,7 +91,10 @@ void Extract(const TDataSet& data_set, TFeatures* features) {
   std::vector<Squares> cells;
   InitializeSquares(cells);
   std::vector<float> buffer(cells.size() * kBinCount, 0.0f);
-  features->reserve(features->size() + data_set.size());
+  // Room for the whole list up front, but still growing geometrically for
+  // callers that append a list at a time.
+  const std::size_t needed = features->size() + data_set.size();
+  if (features->capacity() < needed) features->reserve(std::max(needed, 2 * features->capacity()));
 
   // Sides of 16 to 32: no access of any step can fail, so the filters run
   // unchecked and CellHistograms stands in for Gradient, Angle and Histogram.
