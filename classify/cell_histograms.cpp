@@ -1,6 +1,7 @@
 #include "classify/cell_histograms.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -70,8 +71,8 @@ int OrientationBin(double gx, double gy) {
       !(std::fabs(above_three_eighths) > margin)) {
     return BinOf(std::atan2(gy, gx), kBins);
   }
-  // Both negative would need phi < pi/8 and phi > 3pi/8 at once. Summed
-  // rather than branched: the zones of a noisy picture are unpredictable.
+  // The number of boundaries phi has passed (beyond 3pi/8 is beyond pi/8);
+  // summed rather than branched, as a noisy picture's zones are unpredictable.
   const int zone = (below_eighth > 0) + (above_three_eighths < 0);
   // [gy < 0][gx < 0][zone]: directions near 0, pi/4, pi/2, 3pi/4, pi and the
   // negative ones (bin 4 + k for k * pi / 4, bin 0 for +-pi).
@@ -81,6 +82,7 @@ int OrientationBin(double gx, double gy) {
 
 void CellHistograms(const Matrix<double>& gx, const Matrix<double>& gy, const CellPixels& pixels,
                     std::vector<float>& buffer) {
+  assert(buffer.size() >= pixels.cell_count * kBins);
   constexpr int kMaxPixels = kCellPixelsMaxSide * kCellPixelsMaxSide;
   std::uint8_t bin[kMaxPixels];
   float value[kMaxPixels];
