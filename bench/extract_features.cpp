@@ -51,11 +51,8 @@ void BM_ExtractFeatures(benchmark::State& state) {
     ExtractFeatures(data_set, &features);
     benchmark::DoNotOptimize(features.data());
   }
+  // Time per image: 1 / items_per_second (CPU time).
   state.SetItemsProcessed(state.iterations() * kImagesPerList);
-  // Time per image, in microseconds.
-  state.counters["us_per_image"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * kImagesPerList) * 1e-6,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ExtractFeaturesWarm(benchmark::State& state) {
