@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Peak resident memory and time of one train run on a synthetic set of
+# 28 x 28 pictures (default 10 000 pictures, 10 classes).
+#   tools/measure_train.sh [COUNT] [CLASSES]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+count=${1:-10000}
+classes=${2:-10}
+[ -x /usr/bin/time ] || { echo "needs GNU time (Debian package: time)" >&2; exit 1; }
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j 2 --target classify >/dev/null
+work=build/measure
+mkdir -p "$work"
+c++ -std=c++17 -O2 -I. tools/make_synthetic_set.cpp -o "$work/make_synthetic_set"
+rm -rf "$work/set"
+"$work/make_synthetic_set" "$work/set" "$count" "$classes"
+/usr/bin/time -v build/bin/classify -d "$work/set/list.txt" -m "$work/model.txt" -t \
+  > "$work/train.out" 2> "$work/time.txt"
+grep -E "Maximum resident|Elapsed|User time|System time" "$work/time.txt"
