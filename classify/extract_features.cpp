@@ -7,7 +7,9 @@
 // Axes. The intensity matrix is the picture transposed: matrix row i is the
 // picture's x (from the left), column j its y (from the top). gx (Sobel_x)
 // differentiates along j, next minus previous; gy (Sobel_y) along i, previous
-// minus next. The direction is atan2(gy, gx) in [-pi, pi], and bin 4 + k holds
+// minus next: in the picture, gx grows with intensity rising downwards and gy
+// with intensity rising to the left. The direction is atan2(gy, gx) in
+// [-pi, pi] (0: brighter below, pi/2: brighter to the left), and bin 4 + k holds
 // the directions nearest k * pi / 4 for k = -3 .. 3, bin 0 those nearest +-pi;
 // a direction exactly between two goes to the bin farther from 0.
 //
