@@ -252,6 +252,13 @@ TEST_P(BrokenFiles, ReadingPrintsOneLineAndLeavesOnePixel) {
   EXPECT_EQ(p.Red + p.Green + p.Blue + p.Alpha, 0);
 }
 
+TEST(BmpPixelBound, SmallerBoundRefusesLargerPictures) {
+  const std::string rgb = Rgb24();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(rgb.data());
+  EXPECT_EQ(DecodeBmp(bytes, rgb.size(), 6).error, "");
+  EXPECT_EQ(DecodeBmp(bytes, rgb.size(), 5).error, "picture of 3 x 2 pixels is larger than 5 pixels");
+}
+
 INSTANTIATE_TEST_SUITE_P(Bmp, BrokenFiles, ::testing::ValuesIn(AllBroken()),
                          [](const ::testing::TestParamInfo<Broken>& info) { return info.param.name; });
 
