@@ -296,7 +296,14 @@ bool WriteThroughTemporary(const TFileList& file_list, const std::vector<std::in
     fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return Refuse(error, CannotWrite(path, errno));
+  if (fd < 0) {
+    // A writable file in a folder we may not create files in is still
+    // written, in place, as it always could be.
+    if (existing != nullptr && (errno == EACCES || errno == EPERM)) {
+      return WriteInPlace(file_list, labels, path, error);
+    }
+    return Refuse(error, CannotWrite(path, errno));
+  }
   // The replacement keeps the permissions of the file it replaces.
   if (existing != nullptr) (void)fchmod(fd, existing->st_mode & 07777);
 

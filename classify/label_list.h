@@ -44,6 +44,7 @@ void LoadFileList(const std::string& path, TFileList* file_list);
 // (nothing is written) or the file could not be written completely. A path
 // that is a regular file or does not exist yet is written through a temporary
 // file in the same folder, so that a failed write leaves the old file as it
-// was; anything else (a device, a pipe, a symbolic link) is written directly.
+// was; anything else (a device, a pipe, a symbolic link), and a writable file
+// in a folder that refuses new files, is written directly.
 bool SavePredictions(const TFileList& file_list, const std::vector<std::int32_t>& labels,
                      const std::string& path, std::string* error = nullptr);

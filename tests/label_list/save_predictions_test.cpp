@@ -110,6 +110,26 @@ TEST(SavePredictions, FailedWriteLeavesTheOldFileAsItWas) {
   EXPECT_EQ(FolderContents(dir.path()), std::vector<std::string>{"pred.txt"});
 }
 
+TEST(SavePredictions, WritableFileInAClosedFolderIsStillWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  std::string path = dir.Write("pred.txt", "old\n");
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // An unprivileged user may write the file but not create files beside it.
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    _exit(SavePredictions({{"a", 0}}, {5}, path) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(path), "a 5\n");
+}
+
 TEST(SavePredictions, ReadsBackWithTheFolderOfThePredictionsFile) {
   TempDir dir;
   const TFileList file_list = {{"data/a.bmp", 0}, {"data/b.bmp", 0}};
