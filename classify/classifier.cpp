@@ -169,10 +169,17 @@ void TClassifier::Predict(const TFeatures& samples, const TModel& model,
                              " features, the feature vectors have " + std::to_string(n));
   }
 
+  // A model trained with a bias term (LIBLINEAR's own tools can make one)
+  // expects its bias as one more feature; predict does not add it itself.
+  const bool with_bias = held->bias >= 0;
   labels->reserve(labels->size() + samples.size());
-  std::unique_ptr<feature_node[]> row(new feature_node[static_cast<std::size_t>(n) + 1]);
+  std::unique_ptr<feature_node[]> row(new feature_node[static_cast<std::size_t>(n) + 2]);
   for (const auto& sample : samples) {
-    FillRow(sample.first, row.get());
+    feature_node* end = FillRow(sample.first, row.get()) - 1;
+    if (with_bias) {
+      *end++ = feature_node{n + 1, held->bias};
+      *end = feature_node{-1, 0.0};
+    }
     // The result is one of the model's integer labels, so the conversion is exact.
     labels->push_back(static_cast<std::int32_t>(predict(held, row.get())));
   }

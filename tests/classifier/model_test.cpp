@@ -187,4 +187,16 @@ TEST(Model, LoadRefusesUnsoundFiles) {
   EXPECT_NE(model.get(), nullptr);
 }
 
+// LIBLINEAR's predict leaves the bias feature to its caller.
+TEST(Model, PredictionUsesTheBiasOfAModelTrainedWithOne) {
+  TempDir dir;
+  TModel model;
+  model.Load(dir.Write("model.txt", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 4 6\n"
+                                    "nr_feature 1\nbias 1\nw\n0.5\n-2\n"));
+  ASSERT_NE(model.get(), nullptr);
+  std::vector<std::int32_t> labels;
+  TClassifier(TClassifierParams{}).Predict({{{1.0f}, 0}, {{6.0f}, 0}}, model, &labels);
+  EXPECT_EQ(labels, (std::vector<std::int32_t>{6, 4}));  // 0.5 - 2 < 0, 3 - 2 > 0
+}
+
 }  // namespace
