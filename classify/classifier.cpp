@@ -13,23 +13,27 @@
 
 namespace {
 
-[[noreturn]] void Refuse(const char* operation, const std::string& condition) {
-  throw std::runtime_error(std::string(operation) + " refused: " + condition + " does not hold");
+[[noreturn]] void Refuse(const char* operation, const std::string& reason) {
+  throw std::runtime_error(std::string(operation) + " refused: " + reason);
+}
+
+[[noreturn]] void RefuseUnmet(const char* operation, const std::string& condition) {
+  Refuse(operation, condition + " does not hold");
 }
 
 // Returns the vector length that every sample must have, or refuses.
 int CheckedFeatureCount(const TFeatures& samples, const char* operation) {
-  if (samples.empty()) Refuse(operation, "number_of_samples > 0");
+  if (samples.empty()) RefuseUnmet(operation, "number_of_samples > 0");
   if (samples.size() > static_cast<std::size_t>(INT_MAX)) {
-    Refuse(operation, "number_of_samples <= INT_MAX");
+    RefuseUnmet(operation, "number_of_samples <= INT_MAX");
   }
   const std::size_t n = samples.front().first.size();
-  if (n == 0) Refuse(operation, "number_of_features > 0");
+  if (n == 0) RefuseUnmet(operation, "number_of_features > 0");
   // Feature indices run from 1 to n in an int.
-  if (n >= static_cast<std::size_t>(INT_MAX)) Refuse(operation, "number_of_features < INT_MAX");
+  if (n >= static_cast<std::size_t>(INT_MAX)) RefuseUnmet(operation, "number_of_features < INT_MAX");
   for (const auto& sample : samples) {
     if (sample.first.size() != n) {
-      Refuse(operation, "every feature vector has number_of_features elements");
+      RefuseUnmet(operation, "every feature vector has number_of_features elements");
     }
   }
   return static_cast<int>(n);
@@ -118,7 +122,7 @@ void TrainOn(const TClassifierParams& params, Samples& samples, TModel* model) {
   const int n = CheckedFeatureCount(samples, "Train");
   if (params.nr_weight < 0 ||
       (params.nr_weight > 0 && (params.weight_label == nullptr || params.weight == nullptr))) {
-    Refuse("Train", "nr_weight == 0 or both weight arrays given");
+    RefuseUnmet("Train", "nr_weight == 0 or both weight arrays given");
   }
 
   parameter param{};  // p = 0, init_sol = none
@@ -158,15 +162,14 @@ void TClassifier::Predict(const TFeatures& samples, const TModel& model,
                           std::vector<std::int32_t>* labels) const {
   const int n = CheckedFeatureCount(samples, "Predict");
   const struct model* held = model.get();
-  if (held == nullptr) Refuse("Predict", "a model is held (the model holder is empty)");
+  if (held == nullptr) Refuse("Predict", "the model holder is empty");
   if (check_regression_model(held) || get_nr_class(held) < 1) {
-    Refuse("Predict", "the model is a classification model");
+    Refuse("Predict", "the model is not a classification model");
   }
   if (get_nr_feature(held) != n) {
     // LIBLINEAR would silently ignore the extra features of either side.
-    throw std::runtime_error("Predict refused: the model has " +
-                             std::to_string(get_nr_feature(held)) +
-                             " features, the feature vectors have " + std::to_string(n));
+    Refuse("Predict", "the model has " + std::to_string(get_nr_feature(held)) +
+                          " features, the feature vectors have " + std::to_string(n));
   }
 
   // A model trained with a bias term (LIBLINEAR's own tools can make one)
