@@ -30,19 +30,23 @@ class TokenReader {
  public:
   explicit TokenReader(std::istream& in) : in_(in) {}
 
-  // The next token, or "" at the end of the file or for a token longer than
-  // load_model reads in one piece.
+  // The next token, or "" at the end of the file. A token that load_model
+  // would not read in one piece (longer than 80 characters) or would read
+  // shorter than it is (a NUL inside) comes back as kBroken, which is neither
+  // a key nor a number.
   std::string Next() {
     std::string token;
     int c;
     while ((c = in_.get()) != EOF && std::isspace(c)) {}
     while (c != EOF && !std::isspace(c)) {
-      if (token.size() == 80) return "";
+      if (token.size() == 80 || c == '\0') return kBroken;
       token.push_back(static_cast<char>(c));
       c = in_.get();
     }
     return token;
   }
+
+  static constexpr const char* kBroken = "\x01";
 
   // The next token as an int in [low, high]; false when it is not one.
   bool NextInt(long long low, long long high, long long* value) {
@@ -51,7 +55,9 @@ class TokenReader {
     errno = 0;
     char* end = nullptr;
     const long long parsed = std::strtoll(token.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
+    if (errno != 0 || end != token.c_str() + token.size() || parsed < low || parsed > high) {
+      return false;
+    }
     *value = parsed;
     return true;
   }
@@ -63,7 +69,7 @@ class TokenReader {
     if (token.empty()) return false;
     char* end = nullptr;
     *value = std::strtod(token.c_str(), &end);
-    return *end == '\0';
+    return end == token.c_str() + token.size();  // a NUL inside ends no number
   }
 
  private:
@@ -91,7 +97,7 @@ bool ModelFileIsSound(const std::string& path) {
     if (!seen.insert(key).second) return false;
     if (key == "solver_type") {
       solver = reader.Next();  // load_model checks the name itself
-      if (solver.empty()) return false;
+      if (solver.empty() || solver == TokenReader::kBroken) return false;
     } else if (key == "bias") {
       if (!reader.NextDouble(&bias)) return false;
     } else if (key == "nr_class") {

@@ -158,6 +158,14 @@ TEST(Model, LoadRefusesUnsoundFiles) {
       {"missing weights", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\nw\n0.5\n"},
       {"unknown solver", "solver_type NONE\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
       {"long token", std::string(100, 'x') + "\n"},
+      {"NUL inside a weight",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\nw\n0.5\n-0" +
+           std::string(3, '\0') + ".5\n"},
+      {"NUL for a solver name",  // load_model would take it for an unnamed solver
+       "solver_type " + std::string(3, '\0') + "\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
+      {"NUL inside a count",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2" + std::string(1, '\0') +
+           "0\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
       {"weight not a number",
        "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\nw\n0.5\n1.5x\n"},
       {"bias row missing", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias 1\n" + good_tail},

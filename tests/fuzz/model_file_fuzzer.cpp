@@ -1,0 +1,67 @@
+// Loads arbitrary bytes as a model file; whatever loads must predict without
+// fault on vectors of its feature count, and survive a save and reload.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include <linear.h>
+
+#include "classify/classifier.h"
+#include "classify/model.h"
+
+namespace {
+
+const std::string& WorkFolder() {
+  static const std::string folder = [] {
+    for (const char* base : {"/dev/shm", "/tmp"}) {
+      std::string name = std::string(base) + "/model_file_fuzz_XXXXXX";
+      if (mkdtemp(name.data()) != nullptr) return name + "/";
+    }
+    std::abort();
+  }();
+  return folder;
+}
+
+bool WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = WorkFolder() + "model.txt";
+  if (!WriteBytes(path, data, size)) return 0;
+  TModel model;
+  model.Load(path);
+  if (model.get() == nullptr) return 0;
+
+  const int features = get_nr_feature(model.get());
+  if (features < 1 || features > 1 << 16) return 0;
+  TFeatures samples;
+  for (int s = 0; s < 3; ++s) {
+    std::vector<float> vector(static_cast<std::size_t>(features), 0.0f);
+    for (int j = s; j < features; j += 3) vector[static_cast<std::size_t>(j)] = 0.25f * static_cast<float>(j % 7);
+    samples.emplace_back(std::move(vector), 0);
+  }
+  std::vector<std::int32_t> labels;
+  try {
+    TClassifier(TClassifierParams{}).Predict(samples, model, &labels);
+  } catch (const std::runtime_error&) {
+    return 0;  // a refusal (say, a regression model) is a sound answer
+  }
+  if (labels.size() != samples.size()) std::abort();
+
+  model.Save(path);
+  TModel reloaded;
+  reloaded.Load(path);
+  if (reloaded.get() == nullptr) std::abort();
+  return 0;
+}
