@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -31,6 +32,11 @@ const std::string& WorkFolder() {
     std::abort();
   }();
   return folder;
+}
+
+void RemoveWorkFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(WorkFolder(), ignored);
 }
 
 bool WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
@@ -71,6 +77,13 @@ TFileList Read(const std::string& path, std::string* warnings) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Made before the exit handler is registered, so it outlives the handler.
+  WorkFolder();
+  std::atexit(RemoveWorkFolder);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string folder = WorkFolder();
