@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cmdline/argv_parser.h"
-#include "tests/cmdline/program_definitions.h"
+#include "tests/support/program_definitions.h"
 
 using namespace CommandLineProcessing;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cmdline/argv_parser.h"
-#include "tests/cmdline/program_definitions.h"
+#include "tests/support/program_definitions.h"
 
 using namespace CommandLineProcessing;
 
@@ -13,49 +13,14 @@ TEST(HelpText, ClassifyByteForByte)
     ArgvParser parser;
     DefineClassifyOptions(parser);
     ASSERT_EQ(ParseArguments(parser, {"-h"}), ParseHelpRequested);
-    EXPECT_EQ(parser.parseErrorDescription(ParseHelpRequested),
-              "Pellumar course, task 2. Talverin, 2013.\n"
-              "\n"
-              "Available options\n"
-              "-----------------\n"
-              "-h, --help\n"
-              "    Print this help message\n"
-              "\n"
-              "-d <value>, --data_set <value> [required]\n"
-              "    File with dataset\n"
-              "\n"
-              "-m <value>, --model <value> [required]\n"
-              "    Path to file to save or load model\n"
-              "\n"
-              "-l <value>, --predicted_labels <value>\n"
-              "    Path to file to save prediction results\n"
-              "\n"
-              "-t, --train\n"
-              "    Train classifier\n"
-              "\n"
-              "-p, --predict\n"
-              "    Predict dataset\n"
-              "\n");
+    EXPECT_EQ(parser.parseErrorDescription(ParseHelpRequested), kClassifyHelp);
 }
 
 TEST(HelpText, EvaluateByteForByte)
 {
     ArgvParser parser;
     DefineEvaluateOptions(parser);
-    EXPECT_EQ(parser.usageDescription(80),
-              "Pellumar course, program for testing task 2. Talverin, 2013.\n"
-              "\n"
-              "Available options\n"
-              "-----------------\n"
-              "-h, --help\n"
-              "    Print this help message\n"
-              "\n"
-              "-g <value>, --gt_labels <value> [required]\n"
-              "    File with ground truth labels\n"
-              "\n"
-              "-p <value>, --predicted_labels <value> [required]\n"
-              "    File with predicted labels\n"
-              "\n");
+    EXPECT_EQ(parser.usageDescription(80), kEvaluateHelp);
 }
 
 TEST(HelpText, NamesInByteOrderAndMissingDescription)

@@ -14,6 +14,7 @@
 #include "cmdline/argv_parser.h"
 #include "cmdline/string_functions.h"
 #include "cmdline/text_wrapping.h"
+#include "tests/support/program_definitions.h"
 
 using namespace CommandLineProcessing;
 
@@ -25,36 +26,6 @@ void check(bool condition)
         __builtin_trap();
 }
 
-void defineClassify(ArgvParser& parser)
-{
-    parser.setIntroductoryDescription("Pellumar course, task 2. Talverin, 2013.");
-    parser.setHelpOption("h", "help", "Print this help message");
-    parser.defineOption("data_set", "File with dataset", RequiresValue | RequiredOption);
-    parser.defineOption("model", "Path to file to save or load model",
-                        RequiresValue | RequiredOption);
-    parser.defineOption("predicted_labels", "Path to file to save prediction results",
-                        RequiresValue);
-    parser.defineOption("train", "Train classifier", 0);
-    parser.defineOption("predict", "Predict dataset", 0);
-    parser.defineOptionAlternative("data_set", "d");
-    parser.defineOptionAlternative("model", "m");
-    parser.defineOptionAlternative("predicted_labels", "l");
-    parser.defineOptionAlternative("train", "t");
-    parser.defineOptionAlternative("predict", "p");
-}
-
-void defineEvaluate(ArgvParser& parser)
-{
-    parser.setIntroductoryDescription(
-        "Pellumar course, program for testing task 2. Talverin, 2013.");
-    parser.setHelpOption("h", "help", "Print this help message");
-    parser.defineOption("gt_labels", "File with ground truth labels", 3);
-    parser.defineOption("predicted_labels", "File with predicted labels", 3);
-    parser.defineOptionAlternative("gt_labels", "g");
-    parser.defineOptionAlternative("predicted_labels", "p");
-    parser.addErrorCode(-1, "Failure");
-    parser.addErrorCode(1234567, "");
-}
 
 bool isWhiteSpace(char c)
 {
@@ -81,7 +52,14 @@ void fuzzParse(bool classify, const std::vector<std::string>& elements, unsigned
     const int argc = static_cast<int>(argv.size() - 1);
 
     ArgvParser parser;
-    classify ? defineClassify(parser) : defineEvaluate(parser);
+    if (classify) {
+        DefineClassifyOptions(parser);
+    } else {
+        // Return codes too, awkward ones included, so that the help text shows them.
+        DefineEvaluateOptions(parser);
+        parser.addErrorCode(-1, "Failure");
+        parser.addErrorCode(1234567, "");
+    }
     const int result = parser.parse(argc, argv.data());
     check(result == ParseOk || result == ParseUnknownOption || result == ParseMissingValue ||
           result == ParseMisplacedOption || result == ParseMalformedShortOptions ||

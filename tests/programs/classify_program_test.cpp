@@ -5,35 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_definitions.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-const char kHelp[] =
-    "Pellumar course, task 2. Talverin, 2013.\n"
-    "\n"
-    "Available options\n"
-    "-----------------\n"
-    "-h, --help\n"
-    "    Print this help message\n"
-    "\n"
-    "-d <value>, --data_set <value> [required]\n"
-    "    File with dataset\n"
-    "\n"
-    "-m <value>, --model <value> [required]\n"
-    "    Path to file to save or load model\n"
-    "\n"
-    "-l <value>, --predicted_labels <value>\n"
-    "    Path to file to save prediction results\n"
-    "\n"
-    "-t, --train\n"
-    "    Train classifier\n"
-    "\n"
-    "-p, --predict\n"
-    "    Predict dataset\n"
-    "\n"
-    "\n";
+// The program ends its help text with one more line end.
+const std::string kHelp = std::string(kClassifyHelp) + "\n";
 
 struct CommandLineCase {
   std::vector<std::string> args;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_definitions.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -12,21 +13,8 @@ using namespace std::string_literals;
 
 namespace {
 
-const char kHelp[] =
-    "Pellumar course, program for testing task 2. Talverin, 2013.\n"
-    "\n"
-    "Available options\n"
-    "-----------------\n"
-    "-h, --help\n"
-    "    Print this help message\n"
-    "\n"
-    "-g <value>, --gt_labels <value> [required]\n"
-    "    File with ground truth labels\n"
-    "\n"
-    "-p <value>, --predicted_labels <value> [required]\n"
-    "    File with predicted labels\n"
-    "\n"
-    "\n";
+// The program ends its help text with one more line end.
+const std::string kHelp = std::string(kEvaluateHelp) + "\n";
 
 struct CommandLineCase {
   std::vector<std::string> args;
