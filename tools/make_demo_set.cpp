@@ -17,27 +17,12 @@
 #include <string>
 
 #include "tests/support/bmp_writer.h"
+#include "tools/xorshift_random.h"
 
 namespace {
 
 constexpr int kSide = 32;
 constexpr int kClasses = 4;
-
-// A fixed, portable generator: the same set on every machine.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ULL + 1) {}
-  std::uint32_t Next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return static_cast<std::uint32_t>(state_ >> 11);
-  }
-  double Uniform() { return (Next() & 0xFFFFFF) / double(0x1000000); }  // [0, 1)
-
- private:
-  std::uint64_t state_;
-};
 
 double Pattern(int label, double x, double y, double period, double phase) {
   const double two_pi = 2.0 * M_PI;
@@ -59,7 +44,7 @@ std::uint8_t ToByte(double v) {
 }
 
 bool WriteSet(const std::filesystem::path& folder, const std::string& name, int per_class,
-              Random& random) {
+              XorshiftRandom& random) {
   std::ofstream list(folder / (name + ".txt"));
   for (int i = 0; i < per_class; ++i) {
     for (int label = 1; label <= kClasses; ++label) {
@@ -122,7 +107,7 @@ int main(int argc, char** argv) {
               << std::endl;
     return 1;
   }
-  Random random(2013);
+  XorshiftRandom random(2013);
   if (!WriteSet(folder, "train", train, random) || !WriteSet(folder, "test", test, random)) {
     return 1;
   }

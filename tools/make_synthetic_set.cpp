@@ -17,24 +17,11 @@
 #include <string>
 
 #include "tests/support/bmp_writer.h"
+#include "tools/xorshift_random.h"
 
 namespace {
 
 constexpr int kSide = 28;
-
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ULL + 1) {}
-  double Uniform() {  // [0, 1)
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return static_cast<double>((state_ >> 11) & 0xFFFFFF) / double(0x1000000);
-  }
-
- private:
-  std::uint64_t state_;
-};
 
 }  // namespace
 
@@ -52,7 +39,7 @@ int main(int argc, char** argv) {
   }
   std::filesystem::create_directories(folder + "/images");
   std::ofstream list(folder + "/list.txt");
-  Random random(42);
+  XorshiftRandom random(42);
   const double pi = std::acos(-1.0);
   for (long i = 0; i < count; ++i) {
     const long label = i % classes;

@@ -8,12 +8,11 @@ count=${1:-10000}
 classes=${2:-10}
 [ -x /usr/bin/time ] || { echo "needs GNU time (Debian package: time)" >&2; exit 1; }
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j 2 --target classify >/dev/null
+cmake --build build -j 2 --target classify make_synthetic_set >/dev/null
 work=build/measure
 mkdir -p "$work"
-c++ -std=c++17 -O2 -I. tools/make_synthetic_set.cpp -o "$work/make_synthetic_set"
 rm -rf "$work/set"
-"$work/make_synthetic_set" "$work/set" "$count" "$classes"
+build/bin/make_synthetic_set "$work/set" "$count" "$classes"
 /usr/bin/time -v build/bin/classify -d "$work/set/list.txt" -m "$work/model.txt" -t \
   > "$work/train.out" 2> "$work/time.txt"
 grep -E "Maximum resident|Elapsed|User time|System time" "$work/time.txt"
