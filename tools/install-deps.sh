@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, from Debian's packages.
 set -euo pipefail
-packages=(build-essential cmake liblinear-dev libgtest-dev libbenchmark-dev)
+# liblinear-tools lets the tests check model files against LIBLINEAR's own programs.
+packages=(build-essential cmake liblinear-dev liblinear-tools libgtest-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
