@@ -4,10 +4,7 @@
 namespace CommandLineProcessing {
 
 // Attributes of an option, combined as a bit set (0 means neither).
-enum OptionFlags {
-    RequiresValue = 1,
-    RequiredOption = 2
-};
+enum OptionFlags { RequiresValue = 1, RequiredOption = 2 };
 
 }  // namespace CommandLineProcessing
 
