@@ -65,7 +65,8 @@ void BM_DecodeFromMemory(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   const std::string bytes = test_support::Make24BitBmp(side, side, Pattern);
   for (auto _ : state) {
-    DecodedBmp decoded = DecodeBmp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    DecodedBmp decoded =
+        DecodeBmp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     benchmark::DoNotOptimize(decoded.pixels.data());
   }
 }

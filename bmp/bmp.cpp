@@ -30,7 +30,8 @@ bool BMP::SetSize(int width, int height) {
 
 bool BMP::SetPixel(int x, int y, RGBApixel pixel) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
-  pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = pixel;
+  pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+          static_cast<std::size_t>(x)] = pixel;
   return true;
 }
 
@@ -40,7 +41,8 @@ RGBApixel BMP::GetClampedPixel(int x, int y) const {
             << "] x [0," << height_ - 1 << "]." << std::endl;
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
-  return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+  return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                 static_cast<std::size_t>(x)];
 }
 
 bool BMP::ReadFromFile(const char* path) {

@@ -63,7 +63,8 @@ struct Channel {
 };
 
 // Empty when the mask is usable, else why not.
-std::string MakeChannel(const char* name, std::uint32_t mask, int bits_per_pixel, Channel* channel) {
+std::string MakeChannel(const char* name, std::uint32_t mask, int bits_per_pixel,
+                        Channel* channel) {
   *channel = Channel{};
   channel->mask = mask;
   if (mask == 0) return {};  // the channel reads as 0
@@ -102,15 +103,21 @@ struct Layout {
 
 const char* CompressionName(std::uint32_t compression) {
   switch (compression) {
-    case kRle8: return "RLE8";
-    case kRle4: return "RLE4";
-    case kBitfields: return "BITFIELDS";
-    case kAlphaBitfields: return "ALPHABITFIELDS";
-    default: return "RGB";
+    case kRle8:
+      return "RLE8";
+    case kRle4:
+      return "RLE4";
+    case kBitfields:
+      return "BITFIELDS";
+    case kAlphaBitfields:
+      return "ALPHABITFIELDS";
+    default:
+      return "RGB";
   }
 }
 
-std::string ReadHeaders(const std::uint8_t* data, std::size_t size, std::uint64_t max_pixels, Layout* layout) {
+std::string ReadHeaders(const std::uint8_t* data, std::size_t size, std::uint64_t max_pixels,
+                        Layout* layout) {
   if (size == 0) return "file is empty";
   if (size < 2 || data[0] != 'B' || data[1] != 'M') return "not a BMP file (no \"BM\" signature)";
   if (size < kFileHeaderSize + 4) return "file is cut short inside its file header";
@@ -158,8 +165,8 @@ std::string ReadHeaders(const std::uint8_t* data, std::size_t size, std::uint64_
   layout->height = height;
   if (planes != 1) return "plane count " + std::to_string(planes) + " is not 1";
   // 0 goes with embedded JPEG or PNG data, which the compression refuses.
-  if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 &&
-      bits != 32 && !(bits == 0 && !core)) {
+  if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32 &&
+      !(bits == 0 && !core)) {
     return "unsupported bit count " + std::to_string(bits);
   }
   layout->bits_per_pixel = static_cast<int>(bits);
@@ -198,15 +205,18 @@ std::string ReadHeaders(const std::uint8_t* data, std::size_t size, std::uint64_
   std::size_t palette_start = kFileHeaderSize + header_size;
   if (compression == kBitfields || compression == kAlphaBitfields) {
     const std::uint8_t* masks = h + 40;
-    const bool alpha_mask = header_size >= 56 || (header_size == 40 && compression == kAlphaBitfields);
+    const bool alpha_mask =
+        header_size >= 56 || (header_size == 40 && compression == kAlphaBitfields);
     if (header_size == 40) {
       const std::size_t mask_bytes = alpha_mask ? 16 : 12;
       if (size - palette_start < mask_bytes) return "file is cut short inside its colour masks";
       palette_start += mask_bytes;
     }
     std::string error = MakeChannel("red", U32(masks), layout->bits_per_pixel, &layout->red);
-    if (error.empty()) error = MakeChannel("green", U32(masks + 4), layout->bits_per_pixel, &layout->green);
-    if (error.empty()) error = MakeChannel("blue", U32(masks + 8), layout->bits_per_pixel, &layout->blue);
+    if (error.empty())
+      error = MakeChannel("green", U32(masks + 4), layout->bits_per_pixel, &layout->green);
+    if (error.empty())
+      error = MakeChannel("blue", U32(masks + 8), layout->bits_per_pixel, &layout->blue);
     if (error.empty() && alpha_mask) {
       error = MakeChannel("alpha", U32(masks + 12), layout->bits_per_pixel, &layout->alpha);
     }

@@ -21,4 +21,5 @@ constexpr std::uint64_t kMaxBmpPixels = std::uint64_t{1} << 26;
 // sides lie in 1..65535, width * height is at most max_pixels and pixels
 // holds that many pixels; on failure error says what is wrong (no prefix, no
 // full stop) and pixels is empty. A smaller max_pixels keeps fuzzing fast.
-DecodedBmp DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t max_pixels = kMaxBmpPixels);
+DecodedBmp DecodeBmp(const std::uint8_t* data, std::size_t size,
+                     std::uint64_t max_pixels = kMaxBmpPixels);

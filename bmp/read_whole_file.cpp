@@ -4,7 +4,8 @@
 #include <memory>
 #include <sys/stat.h>
 
-ReadFileResult ReadWholeFile(const char* path, std::size_t max_bytes, std::vector<std::uint8_t>* bytes) {
+ReadFileResult ReadWholeFile(const char* path, std::size_t max_bytes,
+                             std::vector<std::uint8_t>* bytes) {
   bytes->clear();
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
   if (!file) return ReadFileResult::kCannotOpen;

@@ -10,4 +10,5 @@ enum class ReadFileResult { kOk, kCannotOpen, kTooLarge };
 // Fails with kCannotOpen for a path that cannot be opened or read (a missing
 // file, a folder, a read error) and with kTooLarge for a file of more than
 // max_bytes, reading no further than that.
-ReadFileResult ReadWholeFile(const char* path, std::size_t max_bytes, std::vector<std::uint8_t>* bytes);
+ReadFileResult ReadWholeFile(const char* path, std::size_t max_bytes,
+                             std::vector<std::uint8_t>* bytes);

@@ -130,7 +130,8 @@ inline std::vector<RGBApixel> TestPalette(int n) {
 
 // Deterministic noise for pixel values.
 inline std::uint32_t Noise(int x, int y, int salt) {
-  std::uint32_t v = static_cast<std::uint32_t>(x) * 73856093U ^ static_cast<std::uint32_t>(y) * 19349663U ^
+  std::uint32_t v = static_cast<std::uint32_t>(x) * 73856093U ^
+                    static_cast<std::uint32_t>(y) * 19349663U ^
                     static_cast<std::uint32_t>(salt) * 83492791U;
   v ^= v >> 13;
   v *= 0x5bd1e995U;

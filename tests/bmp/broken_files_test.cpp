@@ -23,7 +23,9 @@ struct Broken {
   std::string reason;
 };
 
-void PrintTo(const Broken& broken, std::ostream* out) { *out << broken.name; }
+void PrintTo(const Broken& broken, std::ostream* out) {
+  *out << broken.name;
+}
 
 // Offsets of header fields in a file with a 40-byte or larger info header.
 constexpr std::size_t kDataOffset = 10;
@@ -40,7 +42,8 @@ std::string Rgb24() {
   f.width = 3;
   f.height = 2;
   f.bits = 24;
-  f.pixel_data = bmp_test::PackRows(3, 2, 24, [](int x, int row) { return bmp_test::Noise(x, row, 1); });
+  f.pixel_data =
+      bmp_test::PackRows(3, 2, 24, [](int x, int row) { return bmp_test::Noise(x, row, 1); });
   return bmp_test::Build(f);
 }
 
@@ -115,7 +118,9 @@ std::string With(std::string file, std::size_t offset, std::uint64_t value, int 
   return file;
 }
 
-std::string Cut(const std::string& file, std::size_t length) { return file.substr(0, length); }
+std::string Cut(const std::string& file, std::size_t length) {
+  return file.substr(0, length);
+}
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string out;
@@ -137,28 +142,38 @@ std::vector<Broken> AllBroken() {
       {"cut_in_core_header", Cut(Core8(), 20), "file is cut short inside its info header"},
       {"cut_in_palette", Cut(indexed, 60),
        "file is cut short before its pixel data (which should start at byte 70)"},
-      {"cut_in_first_row", Cut(indexed, 72), "file is cut short inside its pixel data (8 bytes needed, 2 present)"},
-      {"cut_in_last_row", Cut(indexed, 77), "file is cut short inside its pixel data (8 bytes needed, 7 present)"},
-      {"cut_in_24_bit_row", Cut(rgb, 74), "file is cut short inside its pixel data (21 bytes needed, 20 present)"},
-      {"no_pixel_data", Cut(rgb, 54), "file is cut short inside its pixel data (21 bytes needed, 0 present)"},
+      {"cut_in_first_row", Cut(indexed, 72),
+       "file is cut short inside its pixel data (8 bytes needed, 2 present)"},
+      {"cut_in_last_row", Cut(indexed, 77),
+       "file is cut short inside its pixel data (8 bytes needed, 7 present)"},
+      {"cut_in_24_bit_row", Cut(rgb, 74),
+       "file is cut short inside its pixel data (21 bytes needed, 20 present)"},
+      {"no_pixel_data", Cut(rgb, 54),
+       "file is cut short inside its pixel data (21 bytes needed, 0 present)"},
       // Header sizes.
       {"header_size_0", With(rgb, kHeaderSize, 0, 4), "unsupported info header size 0"},
       {"header_size_39", With(rgb, kHeaderSize, 39, 4), "unsupported info header size 39"},
-      {"header_size_huge", With(rgb, kHeaderSize, 0xFFFFFFFF, 4), "unsupported info header size 4294967295"},
-      {"header_longer_than_file", With(rgb, kHeaderSize, 124, 4), "file is cut short inside its info header"},
+      {"header_size_huge", With(rgb, kHeaderSize, 0xFFFFFFFF, 4),
+       "unsupported info header size 4294967295"},
+      {"header_longer_than_file", With(rgb, kHeaderSize, 124, 4),
+       "file is cut short inside its info header"},
       // Zero, negative and huge sizes.
       {"width_0", With(rgb, kWidth, 0, 4), "width 0 is outside 1 to 65535"},
-      {"width_negative", With(rgb, kWidth, static_cast<std::uint32_t>(-3), 4), "width -3 is outside 1 to 65535"},
+      {"width_negative", With(rgb, kWidth, static_cast<std::uint32_t>(-3), 4),
+       "width -3 is outside 1 to 65535"},
       {"width_65536", With(rgb, kWidth, 65536, 4), "width 65536 is outside 1 to 65535"},
-      {"width_most_negative", With(rgb, kWidth, 0x80000000u, 4), "width -2147483648 is outside 1 to 65535"},
+      {"width_most_negative", With(rgb, kWidth, 0x80000000u, 4),
+       "width -2147483648 is outside 1 to 65535"},
       {"core_width_0", With(Core8(), kWidth, 0, 2), "width 0 is outside 1 to 65535"},
       {"height_0", With(rgb, kHeight, 0, 4), "height is 0"},
       {"core_height_0", With(Core8(), 20, 0, 2), "height is 0"},
       {"height_65536", With(rgb, kHeight, 65536, 4), "height 65536 is outside -65535 to 65535"},
-      {"height_most_negative", With(rgb, kHeight, 0x80000000u, 4), "height -2147483648 is outside -65535 to 65535"},
+      {"height_most_negative", With(rgb, kHeight, 0x80000000u, 4),
+       "height -2147483648 is outside -65535 to 65535"},
       {"too_many_pixels", With(With(rgb, kWidth, 65535, 4), kHeight, 65535, 4),
        "picture of 65535 x 65535 pixels is larger than 67108864 pixels"},
-      {"one_pixel_too_many", With(With(rgb, kWidth, 8193, 4), kHeight, static_cast<std::uint32_t>(-8192), 4),
+      {"one_pixel_too_many",
+       With(With(rgb, kWidth, 8193, 4), kHeight, static_cast<std::uint32_t>(-8192), 4),
        "picture of 8193 x 8192 pixels is larger than 67108864 pixels"},
       // The largest picture allowed, in a file far too small for it.
       {"huge_picture_small_file", With(With(rgb, kWidth, 8192, 4), kHeight, 8192, 4),
@@ -172,34 +187,44 @@ std::vector<Broken> AllBroken() {
       {"core_bits_0", With(Core8(), 24, 0, 2), "unsupported bit count 0"},
       {"core_bits_7", With(Core8(), 24, 7, 2), "unsupported bit count 7"},
       {"compression_7", With(rgb, kCompression, 7, 4), "unsupported compression 7"},
-      {"compression_huge", With(rgb, kCompression, 0xFFFFFFFF, 4), "unsupported compression 4294967295"},
+      {"compression_huge", With(rgb, kCompression, 0xFFFFFFFF, 4),
+       "unsupported compression 4294967295"},
       {"rle8_with_4_bits", With(With(indexed, kBits, 4, 2), kCompression, 1, 4),
        "compression RLE8 does not go with 4 bits per pixel"},
-      {"rle4_with_8_bits", With(indexed, kCompression, 2, 4), "compression RLE4 does not go with 8 bits per pixel"},
-      {"bitfields_with_24_bits", With(rgb, kCompression, 3, 4), "compression BITFIELDS does not go with 24 bits per pixel"},
+      {"rle4_with_8_bits", With(indexed, kCompression, 2, 4),
+       "compression RLE4 does not go with 8 bits per pixel"},
+      {"bitfields_with_24_bits", With(rgb, kCompression, 3, 4),
+       "compression BITFIELDS does not go with 24 bits per pixel"},
       {"alphabitfields_with_8_bits", With(indexed, kCompression, 6, 4),
        "compression ALPHABITFIELDS does not go with 8 bits per pixel"},
-      {"embedded_jpeg", Embedded(4, Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F', 0})),
+      {"embedded_jpeg",
+       Embedded(4, Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F', 0})),
        "file holds an embedded JPEG picture, which is not supported"},
       {"embedded_png", Embedded(5, Bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})),
        "file holds an embedded PNG picture, which is not supported"},
       // OS/2 2.x headers beyond the plain kind.
-      {"os2_huffman", With(With(Os2v2(), kBits, 1, 2), kCompression, 3, 4), "OS/2 Huffman compression is not supported"},
+      {"os2_huffman", With(With(Os2v2(), kBits, 1, 2), kCompression, 3, 4),
+       "OS/2 Huffman compression is not supported"},
       {"os2_rle24", With(Os2v2(), kCompression, 4, 4), "OS/2 RLE24 compression is not supported"},
       {"os2_recording_order", With(Os2v2(), 14 + 44, 1, 2), "unsupported OS/2 recording order 1"},
       {"os2_colour_encoding", With(Os2v2(), 14 + 56, 2, 4), "unsupported OS/2 colour encoding 2"},
       // Masks.
-      {"cut_in_masks", Cut(Bitfields16(40, {0xF800, 0x07E0, 0x001F}), 60), "file is cut short inside its colour masks"},
-      {"red_mask_with_a_gap", Bitfields16(40, {0xF0F0, 0x0F00, 0x000F}), "red mask 0x0000F0F0 is not one run of bits"},
+      {"cut_in_masks", Cut(Bitfields16(40, {0xF800, 0x07E0, 0x001F}), 60),
+       "file is cut short inside its colour masks"},
+      {"red_mask_with_a_gap", Bitfields16(40, {0xF0F0, 0x0F00, 0x000F}),
+       "red mask 0x0000F0F0 is not one run of bits"},
       {"green_mask_too_wide", Bitfields16(40, {0xF800, 0x107E0, 0x001F}),
        "green mask 0x000107E0 does not fit in 16 bits per pixel"},
-      {"blue_mask_with_a_gap", Bitfields16(52, {0xF800, 0x07E0, 0x0015}), "blue mask 0x00000015 is not one run of bits"},
+      {"blue_mask_with_a_gap", Bitfields16(52, {0xF800, 0x07E0, 0x0015}),
+       "blue mask 0x00000015 is not one run of bits"},
       {"alpha_mask_with_a_gap", Bitfields16(108, {0x0F00, 0x00F0, 0x000F, 0x9000}),
        "alpha mask 0x00009000 is not one run of bits"},
       // Offsets.
       {"offset_0", With(rgb, kDataOffset, 0, 4), "pixel data offset 0 lies inside the headers"},
-      {"offset_in_header", With(rgb, kDataOffset, 20, 4), "pixel data offset 20 lies inside the headers"},
-      {"offset_before_masks_end", With(Bitfields16(40, {0xF800, 0x07E0, 0x001F}), kDataOffset, 60, 4),
+      {"offset_in_header", With(rgb, kDataOffset, 20, 4),
+       "pixel data offset 20 lies inside the headers"},
+      {"offset_before_masks_end",
+       With(Bitfields16(40, {0xF800, 0x07E0, 0x001F}), kDataOffset, 60, 4),
        "pixel data offset 60 lies inside the headers"},
       {"offset_past_end", With(rgb, kDataOffset, 1000000, 4),
        "file is cut short before its pixel data (which should start at byte 1000000)"},
@@ -208,17 +233,25 @@ std::vector<Broken> AllBroken() {
       {"offset_too_late_for_data", With(rgb, kDataOffset, 60, 4),
        "file is cut short inside its pixel data (21 bytes needed, 18 present)"},
       // Run-length streams that overrun the picture or stop short.
-      {"rle8_run_past_last_row", RunLength(8, 2, 1, Bytes({2, 1, 0, 0, 1, 1, 0, 1})), "RLE run lies past the last row"},
-      {"rle8_line_end_past_last_row", RunLength(8, 2, 1, Bytes({0, 0, 0, 0, 0, 1})), "RLE data runs past the last row"},
-      {"rle8_delta_past_last_row", RunLength(8, 2, 2, Bytes({0, 2, 0, 3, 0, 1})), "RLE delta moves past the last row"},
+      {"rle8_run_past_last_row", RunLength(8, 2, 1, Bytes({2, 1, 0, 0, 1, 1, 0, 1})),
+       "RLE run lies past the last row"},
+      {"rle8_line_end_past_last_row", RunLength(8, 2, 1, Bytes({0, 0, 0, 0, 0, 1})),
+       "RLE data runs past the last row"},
+      {"rle8_delta_past_last_row", RunLength(8, 2, 2, Bytes({0, 2, 0, 3, 0, 1})),
+       "RLE delta moves past the last row"},
       {"rle8_absolute_past_last_row", RunLength(8, 2, 1, Bytes({0, 0, 0, 3, 1, 2, 3, 0, 0, 1})),
        "RLE absolute run lies past the last row"},
-      {"rle4_run_past_last_row", RunLength(4, 2, 1, Bytes({0, 2, 0, 1, 2, 0x11, 0, 1})), "RLE run lies past the last row"},
-      {"rle8_no_end_code", RunLength(8, 2, 2, Bytes({1, 1})), "RLE data ends before its end-of-bitmap code"},
+      {"rle4_run_past_last_row", RunLength(4, 2, 1, Bytes({0, 2, 0, 1, 2, 0x11, 0, 1})),
+       "RLE run lies past the last row"},
+      {"rle8_no_end_code", RunLength(8, 2, 2, Bytes({1, 1})),
+       "RLE data ends before its end-of-bitmap code"},
       {"rle8_empty_stream", RunLength(8, 2, 2, ""), "RLE data ends before its end-of-bitmap code"},
-      {"rle8_cut_in_code", RunLength(8, 2, 2, Bytes({1, 1, 0})), "RLE data is cut short inside a code"},
-      {"rle8_cut_in_delta", RunLength(8, 2, 2, Bytes({0, 2, 1})), "RLE data is cut short inside a delta code"},
-      {"rle8_cut_in_absolute_run", RunLength(8, 8, 2, Bytes({0, 5, 1, 2})), "RLE data is cut short inside an absolute run"},
+      {"rle8_cut_in_code", RunLength(8, 2, 2, Bytes({1, 1, 0})),
+       "RLE data is cut short inside a code"},
+      {"rle8_cut_in_delta", RunLength(8, 2, 2, Bytes({0, 2, 1})),
+       "RLE data is cut short inside a delta code"},
+      {"rle8_cut_in_absolute_run", RunLength(8, 8, 2, Bytes({0, 5, 1, 2})),
+       "RLE data is cut short inside an absolute run"},
       {"rle4_cut_in_absolute_run", RunLength(4, 8, 1, Bytes({0, 5, 0x12, 0x34})),
        "RLE data is cut short inside an absolute run"},
   };
@@ -228,7 +261,8 @@ class BrokenFiles : public ::testing::TestWithParam<Broken> {};
 
 TEST_P(BrokenFiles, DecoderRefusesWithItsReason) {
   const Broken& broken = GetParam();
-  const DecodedBmp decoded = DecodeBmp(reinterpret_cast<const std::uint8_t*>(broken.file.data()), broken.file.size());
+  const DecodedBmp decoded =
+      DecodeBmp(reinterpret_cast<const std::uint8_t*>(broken.file.data()), broken.file.size());
   EXPECT_EQ(decoded.error, broken.reason);
   EXPECT_TRUE(decoded.pixels.empty());
 }
@@ -256,10 +290,13 @@ TEST(BmpPixelBound, SmallerBoundRefusesLargerPictures) {
   const std::string rgb = Rgb24();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(rgb.data());
   EXPECT_EQ(DecodeBmp(bytes, rgb.size(), 6).error, "");
-  EXPECT_EQ(DecodeBmp(bytes, rgb.size(), 5).error, "picture of 3 x 2 pixels is larger than 5 pixels");
+  EXPECT_EQ(DecodeBmp(bytes, rgb.size(), 5).error,
+            "picture of 3 x 2 pixels is larger than 5 pixels");
 }
 
 INSTANTIATE_TEST_SUITE_P(Bmp, BrokenFiles, ::testing::ValuesIn(AllBroken()),
-                         [](const ::testing::TestParamInfo<Broken>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Broken>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

@@ -71,8 +71,8 @@ void ExpectSamePixels(const TempDir& dir, const std::string& name, int width, in
       const int green = expected(i + 1, channel_bits[1]);
       const int blue = expected(i + 2, channel_bits[2]);
       ASSERT_TRUE(got.Red == red && got.Green == green && got.Blue == blue)
-          << "pixel " << x << "," << y << " is (" << +got.Red << "," << +got.Green << "," << +got.Blue
-          << "), expected (" << red << "," << green << "," << blue << ")";
+          << "pixel " << x << "," << y << " is (" << +got.Red << "," << +got.Green << ","
+          << +got.Blue << "), expected (" << red << "," << green << "," << blue << ")";
     }
   }
 }
@@ -145,9 +145,12 @@ TEST(BmpCrossCheck, FilesWrittenByImageMagick) {
   const int height = 31;
   const std::uint32_t few[12] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x123456,
                                  0xFEDCBA, 0x808080, 0x0A0B0C, 0xC0FFEE, 0x7F0080, 0x00FF7F};
-  dir.Write("rich.ppm", Ppm(width, height, [](int x, int y) { return bmp_test::Noise(x, y, 5) & 0xFFFFFF; }));
-  dir.Write("few.ppm", Ppm(width, height, [&](int x, int y) { return few[bmp_test::Noise(x, y, 6) % 12]; }));
-  dir.Write("two.ppm", Ppm(width, height, [](int x, int y) { return (x * y + y) % 3 ? 0xFFFFFFu : 0u; }));
+  dir.Write("rich.ppm",
+            Ppm(width, height, [](int x, int y) { return bmp_test::Noise(x, y, 5) & 0xFFFFFF; }));
+  dir.Write("few.ppm",
+            Ppm(width, height, [&](int x, int y) { return few[bmp_test::Noise(x, y, 6) % 12]; }));
+  dir.Write("two.ppm",
+            Ppm(width, height, [](int x, int y) { return (x * y + y) % 3 ? 0xFFFFFFu : 0u; }));
   const MagickKind kinds[] = {
       {"rgb24", "rich", "-type truecolor bmp3:"},
       {"rgb24_v5", "rich", "-type truecolor bmp:"},
@@ -165,10 +168,12 @@ TEST(BmpCrossCheck, FilesWrittenByImageMagick) {
   };
   for (const MagickKind& kind : kinds) {
     const std::string bmp = dir / (std::string(kind.name) + ".bmp");
-    const std::string write = "convert " + dir / (std::string(kind.source) + ".ppm") + " " + kind.options + bmp;
+    const std::string write =
+        "convert " + dir / (std::string(kind.source) + ".ppm") + " " + kind.options + bmp;
     ASSERT_EQ(std::system(write.c_str()), 0) << write;
     // ImageMagick's own reading of the file it wrote.
-    const std::string reference = "convert " + bmp + " -alpha off -depth 8 rgb:" + dir / (std::string(kind.name) + ".rgb");
+    const std::string reference =
+        "convert " + bmp + " -alpha off -depth 8 rgb:" + dir / (std::string(kind.name) + ".rgb");
     ASSERT_EQ(std::system(reference.c_str()), 0) << reference;
     ExpectSamePixels(dir, kind.name, width, height, kind.channel_bits);
   }

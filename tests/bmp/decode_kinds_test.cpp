@@ -26,7 +26,9 @@ struct Kind {
   std::vector<RGBApixel> expected;  // row-major from the top row
 };
 
-void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
+void PrintTo(const Kind& kind, std::ostream* out) {
+  *out << kind.name;
+}
 
 RGBApixel Colour(int red, int green, int blue, int alpha = 0) {
   RGBApixel p;
@@ -37,12 +39,15 @@ RGBApixel Colour(int red, int green, int blue, int alpha = 0) {
   return p;
 }
 
-int StoredRow(int y, int height, bool top_down) { return top_down ? y : height - 1 - y; }
+int StoredRow(int y, int height, bool top_down) {
+  return top_down ? y : height - 1 - y;
+}
 
 // An indexed picture with `palette_entries` colours written; indices go over
 // the whole range the bit count allows, so a short palette is read past.
 Kind Indexed(const std::string& name, std::uint32_t header_size, std::uint32_t bits, int width,
-             int height, int palette_entries, std::uint32_t colours_used = 0, bool top_down = false) {
+             int height, int palette_entries, std::uint32_t colours_used = 0,
+             bool top_down = false) {
   BmpFile f;
   f.header_size = header_size;
   f.width = width;
@@ -71,8 +76,8 @@ struct Field {
 
 std::uint8_t Scale(std::uint64_t v, int bits) {
   if (bits == 0) return 0;
-  return static_cast<std::uint8_t>(std::lround(static_cast<double>(v) * 255.0 /
-                                               static_cast<double>((std::uint64_t{1} << bits) - 1)));
+  return static_cast<std::uint8_t>(std::lround(
+      static_cast<double>(v) * 255.0 / static_cast<double>((std::uint64_t{1} << bits) - 1)));
 }
 
 // A 16- or 32-bit picture of the given channels; bits outside every channel
@@ -89,7 +94,8 @@ Kind Packed(const std::string& name, std::uint32_t header_size, std::uint32_t bi
   if (write_masks) {
     f.masks = {static_cast<std::uint32_t>(red.Mask()), static_cast<std::uint32_t>(green.Mask()),
                static_cast<std::uint32_t>(blue.Mask())};
-    if (compression == 6 || header_size >= 56) f.masks.push_back(static_cast<std::uint32_t>(alpha.Mask()));
+    if (compression == 6 || header_size >= 56)
+      f.masks.push_back(static_cast<std::uint32_t>(alpha.Mask()));
   }
   const std::uint64_t used = red.Mask() | green.Mask() | blue.Mask() | alpha.Mask();
   const std::uint64_t all = bits == 32 ? 0xFFFFFFFFULL : 0xFFFFULL;
@@ -132,7 +138,8 @@ Kind Direct(const std::string& name, std::uint32_t header_size, std::uint32_t bi
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const std::uint32_t v = value(x, StoredRow(y, height, top_down));
-      kind.expected.push_back(Colour((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF));  // alpha byte unused
+      kind.expected.push_back(
+          Colour((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF));  // alpha byte unused
     }
   }
   return kind;
@@ -152,7 +159,8 @@ Kind RunLength(const std::string& name, std::uint32_t bits, int width, int heigh
   f.pixel_data.assign(stream.begin(), stream.end());
   Kind kind{name, bmp_test::Build(f), width, std::abs(height), {}};
   for (int i : indices) {
-    kind.expected.push_back(i < palette_entries ? f.palette[static_cast<std::size_t>(i)] : RGBApixel{});
+    kind.expected.push_back(i < palette_entries ? f.palette[static_cast<std::size_t>(i)]
+                                                : RGBApixel{});
   }
   return kind;
 }
@@ -162,8 +170,9 @@ std::vector<Kind> AllKinds() {
   // Indexed pictures, odd widths for row padding.
   for (std::uint32_t header : {12u, 40u, 64u, 108u, 124u}) {
     for (std::uint32_t bits : {1u, 2u, 4u, 8u}) {
-      kinds.push_back(Indexed("indexed_h" + std::to_string(header) + "_" + std::to_string(bits) + "bpp",
-                              header, bits, 13, 5, 1 << bits));
+      kinds.push_back(
+          Indexed("indexed_h" + std::to_string(header) + "_" + std::to_string(bits) + "bpp", header,
+                  bits, 13, 5, 1 << bits));
     }
   }
   kinds.push_back(Indexed("short_palette_1bpp", 40, 1, 9, 3, 1));
@@ -190,72 +199,86 @@ std::vector<Kind> AllKinds() {
   // 16-bit BI_RGB is 5-5-5; the top bit is unused.
   const Field none{0, 0};
   kinds.push_back(Packed("rgb16_555", 40, 16, 0, {10, 5}, {5, 5}, {0, 5}, none, false));
-  kinds.push_back(Packed("rgb16_555_v4", 108, 16, 0, {10, 5}, {5, 5}, {0, 5}, none, false, 3, 4, true));
+  kinds.push_back(
+      Packed("rgb16_555_v4", 108, 16, 0, {10, 5}, {5, 5}, {0, 5}, none, false, 3, 4, true));
   // Bitfields of many widths and places, masks after or inside the header.
   kinds.push_back(Packed("bitfields16_565", 40, 16, 3, {11, 5}, {5, 6}, {0, 5}, none, true));
   kinds.push_back(Packed("bitfields16_565_h52", 52, 16, 3, {11, 5}, {5, 6}, {0, 5}, none, true));
-  kinds.push_back(Packed("bitfields16_444_alpha_v4", 108, 16, 3, {8, 4}, {4, 4}, {0, 4}, {12, 4}, true));
-  kinds.push_back(Packed("bitfields16_1555_alpha_h56", 56, 16, 3, {10, 5}, {5, 5}, {0, 5}, {15, 1}, true));
+  kinds.push_back(
+      Packed("bitfields16_444_alpha_v4", 108, 16, 3, {8, 4}, {4, 4}, {0, 4}, {12, 4}, true));
+  kinds.push_back(
+      Packed("bitfields16_1555_alpha_h56", 56, 16, 3, {10, 5}, {5, 5}, {0, 5}, {15, 1}, true));
   kinds.push_back(Packed("bitfields16_odd_widths", 40, 16, 3, {13, 3}, {1, 7}, {8, 2}, none, true));
   kinds.push_back(Packed("alphabitfields16", 40, 16, 6, {12, 4}, {8, 4}, {4, 4}, {0, 4}, true));
   kinds.push_back(Packed("bitfields32_888", 40, 32, 3, {16, 8}, {8, 8}, {0, 8}, none, true));
-  kinds.push_back(Packed("bitfields32_8888_v5", 124, 32, 3, {16, 8}, {8, 8}, {0, 8}, {24, 8}, true));
+  kinds.push_back(
+      Packed("bitfields32_8888_v5", 124, 32, 3, {16, 8}, {8, 8}, {0, 8}, {24, 8}, true));
   kinds.push_back(Packed("bitfields32_rgba_order", 40, 32, 3, {0, 8}, {8, 8}, {16, 8}, none, true));
-  kinds.push_back(Packed("bitfields32_10_10_10_2", 108, 32, 3, {20, 10}, {10, 10}, {0, 10}, {30, 2}, true));
-  kinds.push_back(Packed("bitfields32_11_11_10", 40, 32, 3, {21, 11}, {10, 11}, {0, 10}, none, true));
+  kinds.push_back(
+      Packed("bitfields32_10_10_10_2", 108, 32, 3, {20, 10}, {10, 10}, {0, 10}, {30, 2}, true));
+  kinds.push_back(
+      Packed("bitfields32_11_11_10", 40, 32, 3, {21, 11}, {10, 11}, {0, 10}, none, true));
   kinds.push_back(Packed("bitfields32_wide", 40, 32, 3, {0, 32}, {0, 0}, {0, 0}, none, true));
-  kinds.push_back(Packed("bitfields32_16_and_1s", 40, 32, 3, {16, 16}, {15, 1}, {0, 1}, none, true));
+  kinds.push_back(
+      Packed("bitfields32_16_and_1s", 40, 32, 3, {16, 16}, {15, 1}, {0, 1}, none, true));
   kinds.push_back(Packed("alphabitfields32", 40, 32, 6, {8, 8}, {16, 8}, {24, 8}, {0, 8}, true));
-  kinds.push_back(Packed("bitfields32_top_down", 56, 32, 3, {16, 8}, {8, 8}, {0, 8}, {24, 8}, true, 4, 3, true));
+  kinds.push_back(Packed("bitfields32_top_down", 56, 32, 3, {16, 8}, {8, 8}, {0, 8}, {24, 8}, true,
+                         4, 3, true));
 
   // RLE8: runs, an odd absolute run with its pad byte, end of line, a delta
   // over unset pixels, end of bitmap.
-  const Kind rle8 = RunLength("rle8", 8, 5, 3,
-                            {0x02, 0x01, 0x00, 0x03, 0x02, 0x03, 0x01, 0x00, 0x00, 0x00,  //
-                             0x01, 0x03, 0x00, 0x02, 0x02, 0x01,                          //
-                             0x02, 0x02, 0x00, 0x01},
-                            {0, 0, 0, 2, 2,  //
-                             3, 0, 0, 0, 0,  //
-                             1, 1, 2, 3, 1});
+  const Kind rle8 =
+      RunLength("rle8", 8, 5, 3, {0x02, 0x01, 0x00, 0x03, 0x02, 0x03, 0x01, 0x00, 0x00, 0x00,  //
+                                  0x01, 0x03, 0x00, 0x02, 0x02, 0x01,                          //
+                                  0x02, 0x02, 0x00, 0x01},
+                {0, 0, 0, 2, 2,  //
+                 3, 0, 0, 0, 0,  //
+                 1, 1, 2, 3, 1});
   kinds.push_back(rle8);
   kinds.push_back(RunLength("rle8_early_end", 8, 3, 2, {0x03, 0x02, 0x00, 0x01},
                             {0, 0, 0,  //
                              2, 2, 2}));
-  kinds.push_back(RunLength("rle8_line_end_then_end", 8, 2, 2,
-                            {0x02, 0x05, 0x00, 0x00, 0x01, 0x06, 0x01, 0x07, 0x00, 0x00, 0x00, 0x01},
-                            {6, 7,  //
-                             5, 5}));
+  kinds.push_back(
+      RunLength("rle8_line_end_then_end", 8, 2, 2,
+                {0x02, 0x05, 0x00, 0x00, 0x01, 0x06, 0x01, 0x07, 0x00, 0x00, 0x00, 0x01},
+                {6, 7,  //
+                 5, 5}));
   kinds.push_back(RunLength("rle8_without_end_code", 8, 2, 2,
                             {0x02, 0x05, 0x00, 0x00, 0x02, 0x06, 0x00, 0x00},
                             {6, 6,  //
                              5, 5}));
-  kinds.push_back(RunLength("rle8_short_palette", 8, 3, 1, {0x00, 0x03, 0x01, 0x09, 0x02, 0x00, 0x00, 0x01},
-                            {1, 9, 2}, 3));
-  kinds.push_back(RunLength("rle8_top_down", 8, 2, -2, {0x02, 0x01, 0x00, 0x00, 0x02, 0x02, 0x00, 0x01},
+  kinds.push_back(RunLength("rle8_short_palette", 8, 3, 1,
+                            {0x00, 0x03, 0x01, 0x09, 0x02, 0x00, 0x00, 0x01}, {1, 9, 2}, 3));
+  kinds.push_back(RunLength("rle8_top_down", 8, 2, -2,
+                            {0x02, 0x01, 0x00, 0x00, 0x02, 0x02, 0x00, 0x01},
                             {1, 1,  //
                              2, 2}));
-  kinds.push_back(RunLength("rle8_delta_to_next_row", 8, 3, 2, {0x01, 0x04, 0x00, 0x02, 0x01, 0x01, 0x01, 0x05, 0x00, 0x01},
+  kinds.push_back(RunLength("rle8_delta_to_next_row", 8, 3, 2,
+                            {0x01, 0x04, 0x00, 0x02, 0x01, 0x01, 0x01, 0x05, 0x00, 0x01},
                             {0, 0, 5,  //
                              4, 0, 0}));
   // RLE4: alternating nibbles in runs, absolute runs with and without a pad.
   kinds.push_back(RunLength("rle4", 4, 5, 3,
-                            {0x04, 0x12, 0x01, 0x30, 0x00, 0x00,                    //
+                            {0x04, 0x12, 0x01, 0x30, 0x00, 0x00,                          //
                              0x00, 0x03, 0x45, 0x60, 0x00, 0x02, 0x01, 0x00, 0x01, 0xF0,  //
                              0x00, 0x00, 0x00, 0x05, 0x78, 0x9A, 0xB0, 0x00, 0x00, 0x01},
                             {7, 8, 9, 10, 11,  //
                              4, 5, 6, 0, 15,   //
                              1, 2, 1, 2, 3}));
   // Runs may reach past the right edge, as encoders pad rows: nothing is drawn there.
-  kinds.push_back(RunLength("rle8_padded_rows", 8, 3, 2,
-                            {0x04, 0x01, 0x00, 0x00, 0x00, 0x04, 0x02, 0x03, 0x02, 0x03, 0x00, 0x00, 0x00, 0x01},
-                            {2, 3, 2,  //
-                             1, 1, 1}));
-  kinds.push_back(RunLength("rle8_delta_past_row_end", 8, 2, 2,
-                            {0x01, 0x03, 0x00, 0x02, 0x05, 0x00, 0x01, 0x04, 0x00, 0x00, 0x01, 0x05, 0x00, 0x01},
-                            {5, 0,  //
-                             3, 0}));
+  kinds.push_back(RunLength(
+      "rle8_padded_rows", 8, 3, 2,
+      {0x04, 0x01, 0x00, 0x00, 0x00, 0x04, 0x02, 0x03, 0x02, 0x03, 0x00, 0x00, 0x00, 0x01},
+      {2, 3, 2,  //
+       1, 1, 1}));
+  kinds.push_back(RunLength(
+      "rle8_delta_past_row_end", 8, 2, 2,
+      {0x01, 0x03, 0x00, 0x02, 0x05, 0x00, 0x01, 0x04, 0x00, 0x00, 0x01, 0x05, 0x00, 0x01},
+      {5, 0,  //
+       3, 0}));
   kinds.push_back(RunLength("rle4_padded_run", 4, 3, 1, {0x04, 0x12, 0x00, 0x01}, {1, 2, 1}));
-  kinds.push_back(RunLength("rle4_padded_absolute_run", 4, 3, 1, {0x00, 0x04, 0x12, 0x34, 0x00, 0x01}, {1, 2, 3}));
+  kinds.push_back(RunLength("rle4_padded_absolute_run", 4, 3, 1,
+                            {0x00, 0x04, 0x12, 0x34, 0x00, 0x01}, {1, 2, 3}));
   kinds.push_back(RunLength("rle4_odd_run", 4, 3, 1, {0x03, 0x1C, 0x00, 0x01}, {1, 12, 1}, 13));
 
   // Size fields that lie are not used.
@@ -284,7 +307,8 @@ std::vector<Kind> AllKinds() {
     f.bits = 24;
     f.data_offset = 54 + 10;
     f.pixel_data = std::string(10, '\x55') + std::string("\x01\x02\x03\x04\x05\x06\0\0", 8);
-    kinds.push_back({"gap_before_pixels", bmp_test::Build(f), 2, 1, {Colour(3, 2, 1), Colour(6, 5, 4)}});
+    kinds.push_back(
+        {"gap_before_pixels", bmp_test::Build(f), 2, 1, {Colour(3, 2, 1), Colour(6, 5, 4)}});
   }
   return kinds;
 }
@@ -335,6 +359,8 @@ TEST_P(DecodeKinds, ReadsThroughTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bmp, DecodeKinds, ::testing::ValuesIn(AllKinds()),
-                         [](const ::testing::TestParamInfo<Kind>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

@@ -38,7 +38,9 @@ void ExpectOnePixel(const BMP& image) {
   EXPECT_EQ(p.Red + p.Green + p.Blue + p.Alpha, 0);
 }
 
-TEST(BmpMessages, NewPictureIsOneBlackPixel) { ExpectOnePixel(BMP()); }
+TEST(BmpMessages, NewPictureIsOneBlackPixel) {
+  ExpectOnePixel(BMP());
+}
 
 TEST(BmpMessages, MissingFileCannotBeOpened) {
   TempDir dir;
@@ -46,7 +48,8 @@ TEST(BmpMessages, MissingFileCannotBeOpened) {
   BMP image;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(image.ReadFromFile(path));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "EasyBMP Error: Cannot open file " + path + " for input.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "EasyBMP Error: Cannot open file " + path + " for input.\n");
   ExpectOnePixel(image);
 }
 
@@ -68,7 +71,8 @@ TEST(BmpMessages, UnreadableFileCannotBeOpened) {
   BMP image;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(image.ReadFromFile(path));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "EasyBMP Error: Cannot open file " + path + " for input.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "EasyBMP Error: Cannot open file " + path + " for input.\n");
   ExpectOnePixel(image);
 }
 
@@ -90,7 +94,8 @@ TEST(BmpMessages, EmptyFileIsRefused) {
   BMP image;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(image.ReadFromFile(path));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "EasyBMP Error: " + path + ": file is empty.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "EasyBMP Error: " + path + ": file is empty.\n");
   ExpectOnePixel(image);
 }
 
@@ -106,7 +111,8 @@ TEST(BmpMessages, ReadsFileLargerThanOneChunk) {
     for (int x = 0; x < 301; x += 5) {
       const RGBApixel got = image.GetPixel(x, y);
       const RGBApixel want = Pattern(x, y);
-      ASSERT_TRUE(got.Red == want.Red && got.Green == want.Green && got.Blue == want.Blue) << x << "," << y;
+      ASSERT_TRUE(got.Red == want.Red && got.Green == want.Green && got.Blue == want.Blue)
+          << x << "," << y;
     }
   }
   const RGBApixel corner = image.GetPixel(300, 202);

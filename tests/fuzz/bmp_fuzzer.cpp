@@ -17,8 +17,10 @@ constexpr std::uint64_t kFuzzMaxPixels = std::uint64_t{1} << 20;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const DecodedBmp decoded = DecodeBmp(data, size, kFuzzMaxPixels);
   if (decoded.error.empty()) {
-    if (decoded.width < 1 || decoded.height < 1 || decoded.width > 65535 || decoded.height > 65535) std::abort();
-    if (decoded.pixels.size() != static_cast<std::size_t>(decoded.width) * static_cast<std::size_t>(decoded.height) ||
+    if (decoded.width < 1 || decoded.height < 1 || decoded.width > 65535 || decoded.height > 65535)
+      std::abort();
+    if (decoded.pixels.size() !=
+            static_cast<std::size_t>(decoded.width) * static_cast<std::size_t>(decoded.height) ||
         decoded.pixels.size() > kFuzzMaxPixels) {
       std::abort();
     }
