@@ -12,6 +12,8 @@
 #include <memory>
 #include <utility>
 
+#include "classify/quoted_path.h"
+
 namespace {
 
 // Blank, tab, line feed, vertical tab, form feed, carriage return.
@@ -88,23 +90,10 @@ class ByteSource {
   int error_number_ = 0;
 };
 
-// Quotes text for a one-line message: control bytes, quotes and backslashes
-// are escaped, and very long texts are cut.
+// Names in warnings are cut, so that a huge token cannot flood the line.
 std::string Quoted(const std::string& text) {
   constexpr std::size_t kShown = 200;
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (text.size() > kShown) out += "...";
-  return out + "\"";
+  return QuotedPath(text, kShown);
 }
 
 enum class StopReason { kNone, kMissingLabel, kNotANumber, kOutOfRange, kNameTooLong };
