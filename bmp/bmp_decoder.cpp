@@ -101,6 +101,16 @@ struct Layout {
   Channel red, green, blue, alpha;
 };
 
+// A 16- or 32-bit pixel read through the channel masks.
+RGBApixel MaskedPixel(const Layout& layout, std::uint32_t value) {
+  RGBApixel pixel;
+  pixel.Blue = layout.blue.Read(value);
+  pixel.Green = layout.green.Read(value);
+  pixel.Red = layout.red.Read(value);
+  pixel.Alpha = layout.has_alpha ? layout.alpha.Read(value) : 0;
+  return pixel;
+}
+
 const char* CompressionName(std::uint32_t compression) {
   switch (compression) {
     case kRle8:
@@ -293,11 +303,7 @@ std::string DecodeUncompressed(const std::uint8_t* data, std::size_t size, const
         break;
       case 16:
         for (std::uint64_t x = 0; x < width; ++x) {
-          const std::uint32_t v = U16(src + 2 * x);
-          out[x].Blue = layout.blue.Read(v);
-          out[x].Green = layout.green.Read(v);
-          out[x].Red = layout.red.Read(v);
-          out[x].Alpha = layout.has_alpha ? layout.alpha.Read(v) : 0;
+          out[x] = MaskedPixel(layout, U16(src + 2 * x));
         }
         break;
       case 24:
@@ -319,11 +325,7 @@ std::string DecodeUncompressed(const std::uint8_t* data, std::size_t size, const
           }
         } else {
           for (std::uint64_t x = 0; x < width; ++x) {
-            const std::uint32_t v = U32(src + 4 * x);
-            out[x].Blue = layout.blue.Read(v);
-            out[x].Green = layout.green.Read(v);
-            out[x].Red = layout.red.Read(v);
-            out[x].Alpha = layout.has_alpha ? layout.alpha.Read(v) : 0;
+            out[x] = MaskedPixel(layout, U32(src + 4 * x));
           }
         }
         break;
