@@ -12,7 +12,7 @@
 
 #include "bmp/bmp.h"
 #include "bmp/bmp_decoder.h"
-#include "tests/support/bmp_writer.h"
+#include "bmp/bmp_writer.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ class PictureFile {
     if (mkdtemp(folder) == nullptr) return;
     folder_ = folder;
     path_ = folder_ + "/picture.bmp";
-    if (!test_support::Write24BitBmp(path_, side, side, Pattern)) path_.clear();
+    if (!Write24BitBmp(path_, side, side, Pattern)) path_.clear();
   }
   ~PictureFile() {
     if (!path_.empty()) std::remove(path_.c_str());
@@ -63,7 +63,7 @@ BENCHMARK(BM_ReadFromFile)->Arg(28)->Arg(32);
 
 void BM_DecodeFromMemory(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
-  const std::string bytes = test_support::Make24BitBmp(side, side, Pattern);
+  const std::string bytes = Make24BitBmp(side, side, Pattern);
   for (auto _ : state) {
     DecodedBmp decoded =
         DecodeBmp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());

@@ -16,7 +16,7 @@
 #include <iostream>
 #include <string>
 
-#include "tests/support/bmp_writer.h"
+#include "bmp/bmp_writer.h"
 #include "tools/xorshift_random.h"
 
 namespace {
@@ -55,7 +55,7 @@ bool WriteSet(const std::filesystem::path& folder, const std::string& name, int 
       const double noise = 40.0 + 80.0 * random.Uniform();
       const std::string file = "images/" + name + "_" + std::to_string(i) + "_" +
                                std::to_string(label) + ".bmp";
-      const bool ok = test_support::Write24BitBmp(
+      const bool ok = Write24BitBmp(
           (folder / file).string(), kSide, kSide, [&](int x, int y) {
             const double v = base + contrast * Pattern(label, x, y, period, phase) +
                              noise * (random.Uniform() - 0.5) * 2.0;

@@ -16,7 +16,7 @@
 #include <iostream>
 #include <string>
 
-#include "tests/support/bmp_writer.h"
+#include "bmp/bmp_writer.h"
 #include "tools/xorshift_random.h"
 
 namespace {
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     const double dy = std::sin(angle);
     char name[32];
     std::snprintf(name, sizeof name, "images/%05ld.bmp", i);
-    const bool written = test_support::Write24BitBmp(
+    const bool written = Write24BitBmp(
         folder + "/" + name, kSide, kSide, [&](int x, int y) {
           const double along = (x - cx) * dx + (y - cy) * dy;
           const double across = -(x - cx) * dy + (y - cy) * dx;

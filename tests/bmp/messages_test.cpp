@@ -10,7 +10,7 @@
 
 #include "bmp/bmp.h"
 #include "bmp/read_whole_file.h"
-#include "tests/support/bmp_writer.h"
+#include "bmp/bmp_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -66,7 +66,7 @@ TEST(BmpMessages, FolderCannotBeOpened) {
 TEST(BmpMessages, UnreadableFileCannotBeOpened) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempDir dir;
-  const std::string path = dir.Write("locked.bmp", test_support::Make24BitBmp(2, 2, Pattern));
+  const std::string path = dir.Write("locked.bmp", Make24BitBmp(2, 2, Pattern));
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
   BMP image;
   testing::internal::CaptureStdout();
@@ -78,7 +78,7 @@ TEST(BmpMessages, UnreadableFileCannotBeOpened) {
 
 TEST(BmpMessages, FailedReadDropsThePreviousPicture) {
   TempDir dir;
-  const std::string good = dir.Write("good.bmp", test_support::Make24BitBmp(4, 3, Pattern));
+  const std::string good = dir.Write("good.bmp", Make24BitBmp(4, 3, Pattern));
   BMP image;
   ASSERT_TRUE(image.ReadFromFile(good));
   ASSERT_EQ(image.TellWidth(), 4);
@@ -102,7 +102,7 @@ TEST(BmpMessages, EmptyFileIsRefused) {
 // A picture larger than one read chunk comes in whole.
 TEST(BmpMessages, ReadsFileLargerThanOneChunk) {
   TempDir dir;
-  const std::string path = dir.Write("large.bmp", test_support::Make24BitBmp(301, 203, Pattern));
+  const std::string path = dir.Write("large.bmp", Make24BitBmp(301, 203, Pattern));
   BMP image;
   ASSERT_TRUE(image.ReadFromFile(path));
   ASSERT_EQ(image.TellWidth(), 301);
@@ -145,7 +145,7 @@ class BmpOutsideReads : public ::testing::TestWithParam<OutsideRead> {};
 TEST_P(BmpOutsideReads, MoveToTheNearestEdgeWithTwoWarningLines) {
   const OutsideRead& read = GetParam();
   TempDir dir;
-  const std::string path = dir.Write("p.bmp", test_support::Make24BitBmp(3, 2, Pattern));
+  const std::string path = dir.Write("p.bmp", Make24BitBmp(3, 2, Pattern));
   BMP image;
   ASSERT_TRUE(image.ReadFromFile(path));
   testing::internal::CaptureStdout();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/bmp_writer.h"
+#include "bmp/bmp_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace workflows_test {
@@ -26,7 +26,7 @@ inline ImageSet WriteStripes(const TempDir& dir, const std::string& folder,
     for (int s = 0; s < per_class; ++s) {
       const std::string name = "img/c" + std::to_string(c) + "_" + std::to_string(s) + ".bmp";
       dir.Write(folder + "/" + name, "");  // makes the folders
-      test_support::Write24BitBmp(dir / (folder + "/" + name), side, side, [&](int x, int y) {
+      Write24BitBmp(dir / (folder + "/" + name), side, side, [&](int x, int y) {
         const int along = c % 3 == 0 ? y : c % 3 == 1 ? x : x + y;
         const std::uint8_t grey = (along + s) % 6 < 3 ? 220 : 30;
         return RGBApixel{grey, static_cast<std::uint8_t>(grey / 2 + c * 10), grey, 0};

@@ -2,7 +2,7 @@
 
 #include "bmp/bmp.h"
 #include "classify/workflows.h"
-#include "tests/support/bmp_writer.h"
+#include "bmp/bmp_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -10,8 +10,8 @@ namespace {
 TEST(LoadImages, AppendsOneImagePerEntryInOrderAndKeepsUnreadableOnes) {
   TempDir dir;
   const auto black = [](int, int) { return RGBApixel{}; };
-  ASSERT_TRUE(test_support::Write24BitBmp(dir / "a.bmp", 20, 17, black));
-  ASSERT_TRUE(test_support::Write24BitBmp(dir / "b.bmp", 16, 30, black));
+  ASSERT_TRUE(Write24BitBmp(dir / "a.bmp", 20, 17, black));
+  ASSERT_TRUE(Write24BitBmp(dir / "b.bmp", 16, 30, black));
   dir.Write("text.bmp", "not a picture");
   const TFileList file_list = {
       {dir / "a.bmp", -4}, {dir / "missing.bmp", 0}, {dir / "text.bmp", 9}, {dir / "b.bmp", 7}};

@@ -1,25 +1,20 @@
-#pragma once
-// Writes plain 24-bit bottom-up BMP files for tests. pixel(x, y) gives the
-// colour at column x, row y counted from the top as displayed.
+#include "bmp/bmp_writer.h"
 
-#include <cstdint>
 #include <fstream>
-#include <functional>
-#include <string>
 
-#include "bmp/bmp.h"
+namespace {
 
-namespace test_support {
-
-inline void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-inline std::string Make24BitBmp(int width, int height,
-                                const std::function<RGBApixel(int x, int y)>& pixel) {
+}  // namespace
+
+std::string Make24BitBmp(int width, int height, const PixelSource& pixel) {
   const std::uint32_t row_size = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
   const std::uint32_t image_size = row_size * static_cast<std::uint32_t>(height);
   std::string out;
+  out.reserve(54 + image_size);
   out += "BM";
   PutLittleEndian(out, 54 + image_size, 4);
   PutLittleEndian(out, 0, 4);
@@ -38,7 +33,7 @@ inline std::string Make24BitBmp(int width, int height,
   for (int y = height - 1; y >= 0; --y) {
     std::uint32_t written = 0;
     for (int x = 0; x < width; ++x, written += 3) {
-      RGBApixel p = pixel(x, y);
+      const RGBApixel p = pixel(x, y);
       out.push_back(static_cast<char>(p.Blue));
       out.push_back(static_cast<char>(p.Green));
       out.push_back(static_cast<char>(p.Red));
@@ -48,11 +43,9 @@ inline std::string Make24BitBmp(int width, int height,
   return out;
 }
 
-inline bool Write24BitBmp(const std::string& path, int width, int height,
-                          const std::function<RGBApixel(int x, int y)>& pixel) {
+bool Write24BitBmp(const std::string& path, int width, int height, const PixelSource& pixel) {
   std::ofstream file(path, std::ios::binary);
   file << Make24BitBmp(width, height, pixel);
+  file.close();
   return static_cast<bool>(file);
 }
-
-}  // namespace test_support
