@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bmp/bmp.h"
-#include "classify/extract_features.h"
+#include "extraction/extract_features.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "bmp/bmp.h"
-#include "classify/classifier.h"
-#include "classify/extract_features.h"
-#include "classify/label_list.h"
-#include "classify/model.h"
-#include "classify/quoted_path.h"
+#include "classifier/classifier.h"
+#include "extraction/extract_features.h"
+#include "labels/label_list.h"
+#include "classifier/model.h"
+#include "messages/quoted_path.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "classify/data_types.h"
+#include "extraction/data_set.h"
+#include "labels/file_list.h"
 
 void TrainClassifier(const std::string& data_set_path, const std::string& model_path);
 void PredictData(const std::string& data_set_path, const std::string& model_path,

@@ -1,4 +1,4 @@
-#include "classify/classifier.h"
+#include "classifier/classifier.h"
 
 #include <gtest/gtest.h>
 #include <linear.h>

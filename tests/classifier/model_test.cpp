@@ -1,4 +1,4 @@
-#include "classify/model.h"
+#include "classifier/model.h"
 
 #include <gtest/gtest.h>
 #include <linear.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "classify/classifier.h"
+#include "classifier/classifier.h"
 #include "tests/classifier/samples.h"
 #include "tests/support/temp_dir.h"
 

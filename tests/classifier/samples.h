@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "classify/data_types.h"
+#include "extraction/data_set.h"
 
 namespace classifier_test {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "classify/label_list.h"
+#include "labels/label_list.h"
 
 namespace {
 

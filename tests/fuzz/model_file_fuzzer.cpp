@@ -11,8 +11,8 @@
 
 #include <linear.h>
 
-#include "classify/classifier.h"
-#include "classify/model.h"
+#include "classifier/classifier.h"
+#include "classifier/model.h"
 
 namespace {
 

@@ -1,0 +1,31 @@
+#pragma once
+// A linear support vector classifier trained and applied through LIBLINEAR.
+// Refusals throw std::runtime_error naming the condition that does not hold;
+// a refused call changes nothing.
+
+#include <cstdint>
+#include <vector>
+
+#include "classifier/classifier_params.h"
+#include "extraction/data_set.h"
+#include "classifier/model.h"
+
+class TClassifier {
+ public:
+  explicit TClassifier(const TClassifierParams& params) : params_(params) {}
+
+  // Trains on the samples and hands the model to *model.
+  void Train(const TFeatures& samples, TModel* model) const;
+  // Same, but releases each feature vector as soon as its row for LIBLINEAR
+  // is built, so that the vectors and the rows are not held in full at once.
+  // The samples are left empty unless the call is refused.
+  void Train(TFeatures&& samples, TModel* model) const;
+
+  // Appends one predicted label per sample to *labels, in sample order. The
+  // samples' own labels are not read.
+  void Predict(const TFeatures& samples, const TModel& model,
+               std::vector<std::int32_t>* labels) const;
+
+ private:
+  TClassifierParams params_;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// Helpers of the feature tests: standard output capture, in-memory pictures,
+// and a plain extraction written straight from the description of the
+// arithmetic, every access through the checked accessors, to hold the fast
+// code to the bit.
+
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bmp/bmp.h"
+#include "extraction/data_set.h"
+
+namespace feature_test {
+
+// Sends std::cout to a string while alive.
+class CoutCapture {
+ public:
+  CoutCapture() : previous_(std::cout.rdbuf(text_.rdbuf())) {}
+  ~CoutCapture() { std::cout.rdbuf(previous_); }
+  CoutCapture(const CoutCapture&) = delete;
+  CoutCapture& operator=(const CoutCapture&) = delete;
+  std::string Text() const { return text_.str(); }
+
+ private:
+  std::ostringstream text_;
+  std::streambuf* previous_;
+};
+
+using PixelAt = std::function<RGBApixel(int x, int y)>;
+
+inline RGBApixel Gray(int level) {
+  const auto v = static_cast<std::uint8_t>(level);
+  return RGBApixel{v, v, v, 0};
+}
+
+inline BMP MakePicture(int width, int height, const PixelAt& pixel) {
+  BMP picture;
+  picture.SetSize(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) picture.SetPixel(x, y, pixel(x, y));
+  }
+  return picture;
+}
+
+struct NamedPattern {
+  const char* name;
+  PixelAt pixel;
+};
+
+// Pictures that reach every bin, the borders, the mirror and both zero cases.
+std::vector<NamedPattern> Patterns();
+
+// Plain extraction of a list, failure lines and all (the buffer is zeroed
+// before each image's binning).
+void ReferenceExtractFeatures(const TDataSet& data_set, TFeatures* features);
+
+// The bin of direction theta under the 8-bin rule.
+int ReferenceBin(double theta);
+
+}  // namespace feature_test

@@ -1,0 +1,108 @@
+// The extraction against the plain reference, bit for bit: vectors, printed
+// lines (the kit's warnings included) and raised texts.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "extraction/extract_features.h"
+#include "feature_test_support.h"
+
+namespace {
+
+using feature_test::CoutCapture;
+using feature_test::MakePicture;
+
+struct Outcome {
+  TFeatures features;
+  std::string printed;
+  std::string raised;  // text of a raised std::string, or empty
+};
+
+template <typename Extract>
+Outcome Run(Extract extract, const TDataSet& data_set) {
+  Outcome outcome;
+  CoutCapture capture;
+  try {
+    extract(data_set, &outcome.features);
+  } catch (const std::string& text) {
+    outcome.raised = text.empty() ? "(empty)" : text;
+  }
+  outcome.printed = capture.Text();
+  return outcome;
+}
+
+// Index of the first element whose bits differ, or -1.
+long FirstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+  if (a.size() != b.size()) return 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+void ExpectSameOutcome(const TDataSet& data_set) {
+  const Outcome fast = Run(ExtractFeatures, data_set);
+  const Outcome plain = Run(feature_test::ReferenceExtractFeatures, data_set);
+  EXPECT_EQ(fast.raised, plain.raised);
+  EXPECT_EQ(fast.printed, plain.printed);
+  ASSERT_EQ(fast.features.size(), plain.features.size());
+  for (std::size_t n = 0; n < fast.features.size(); ++n) {
+    SCOPED_TRACE("image " + std::to_string(n));
+    EXPECT_EQ(fast.features[n].second, plain.features[n].second);
+    const long at = FirstDifference(fast.features[n].first, plain.features[n].first);
+    EXPECT_EQ(at, -1) << "fast " << fast.features[n].first.at(at < 0 ? 0 : at) << " reference "
+                      << plain.features[n].first.at(at < 0 ? 0 : at);
+  }
+}
+
+struct Size {
+  int width;
+  int height;
+};
+
+TEST(ReferenceComparison, WorkingSizesAndLaterImagesOfOtherSizes) {
+  const Size working_sizes[] = {{16, 16}, {16, 32}, {32, 16}, {17, 29}, {23, 16}, {28, 28},
+                                {30, 20}, {31, 31}, {31, 32}, {32, 32}};
+  const Size later_sizes[] = {{1, 1}, {8, 5}, {40, 36}, {33, 12}};
+  const auto patterns = feature_test::Patterns();
+  for (const Size& size : working_sizes) {
+    for (std::size_t p = 0; p < patterns.size(); ++p) {
+      SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", " +
+                   patterns[p].name);
+      const auto& next = patterns[(p + 1) % patterns.size()];
+      std::vector<BMP> pictures;
+      pictures.push_back(MakePicture(size.width, size.height, patterns[p].pixel));
+      pictures.push_back(MakePicture(size.width, size.height, next.pixel));
+      pictures.push_back(MakePicture(size.height, size.width, patterns[p].pixel));
+      for (const Size& later : later_sizes) {
+        pictures.push_back(MakePicture(later.width, later.height, next.pixel));
+      }
+      TDataSet data_set;
+      for (std::size_t n = 0; n < pictures.size(); ++n) {
+        data_set.emplace_back(&pictures[n], static_cast<std::int32_t>(n) - 2);
+      }
+      ExpectSameOutcome(data_set);
+    }
+  }
+}
+
+// Every first-image size that fails, including the ones whose failure is
+// replayed without running the filters.
+TEST(ReferenceComparison, FailingFirstImages) {
+  const Size sizes[] = {{15, 15}, {33, 33}, {1, 1},  {40, 2},  {2, 40},  {1, 40},
+                        {40, 1},  {3, 33},  {33, 3}, {15, 20}, {20, 15}, {16, 15},
+                        {1, 20},  {20, 1},  {2, 2},  {34, 20}, {20, 34}, {33, 40}};
+  const auto pattern = feature_test::Patterns().back().pixel;
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    BMP first = MakePicture(size.width, size.height, pattern);
+    BMP second = MakePicture(28, 28, pattern);
+    ExpectSameOutcome(TDataSet{{&first, 1}, {&second, 2}});
+  }
+}
+
+}  // namespace
