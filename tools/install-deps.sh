@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, from Debian's packages.
 set -euo pipefail
-# liblinear-tools lets the tests check model files against LIBLINEAR's own programs.
-packages=(build-essential cmake liblinear-dev liblinear-tools libgtest-dev libbenchmark-dev)
+# liblinear-tools lets the tests check model files against LIBLINEAR's own
+# programs; clang builds the fuzz targets; clang-format checks the layout of
+# the sources.
+packages=(build-essential cmake liblinear-dev liblinear-tools libgtest-dev libbenchmark-dev
+          clang clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-"${sudo_cmd[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+# env after sudo: sudo drops DEBIAN_FRONTEND from the caller's environment.
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"

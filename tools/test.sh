@@ -1,17 +1,38 @@
 #!/usr/bin/env bash
 # Installs the dependencies, then builds and runs every test twice: in a plain
 # build (build/) and in one with address and undefined-behaviour sanitizers
-# (build-sanitize/).
+# (build-sanitize/). Then builds the fuzz targets with clang (build-fuzz/) and
+# replays their seed corpora and every input a fuzzer has found. Under CI
+# (CI=true) warnings are errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 jobs=$(nproc)
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DWERROR=$werror
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DWERROR=$werror
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DWERROR=$werror
+cmake --build build-fuzz -j "$jobs"
+for source in tests/fuzz/*_fuzzer.cpp; do
+  target=$(basename "$source" .cpp)
+  inputs=()
+  for folder in "tests/fuzz/seeds/$target" "tests/fuzz/found/$target"; do
+    [ -d "$folder" ] || continue
+    while IFS= read -r -d '' file; do inputs+=("$file"); done \
+      < <(find "$folder" -type f ! -name README.md -print0)
+  done
+  echo "== $target: replaying ${#inputs[@]} inputs"
+  # The targets print what the programs print; only the verdict matters.
+  [ ${#inputs[@]} -eq 0 ] || "build-fuzz/bin/$target" "${inputs[@]}" >/dev/null 2>build-fuzz/$target.log \
+    || { cat "build-fuzz/$target.log"; exit 1; }
+done
