@@ -5,7 +5,7 @@ set -euo pipefail
 # programs; clang builds the fuzz targets; clang-format checks the layout of
 # the sources.
 packages=(build-essential cmake liblinear-dev liblinear-tools libgtest-dev libbenchmark-dev
-          clang clang-format)
+          clang clang-format zlib1g-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
