@@ -5,19 +5,22 @@
  *
  * It stands in for train(), predict(), predict_values() and
  * predict_probability(), forwards each call to the real one and adds up the
- * wall time. predict() calls predict_values() through the library's own
+ * wall time, and for train() also the process's CPU time, which moves less
+ * on a busy machine (per predict() call the extra clock would cost more than
+ * a short prediction). predict() calls predict_values() through the library's own
  * symbol table, so that inner call reaches this file too: only the outermost
  * call of a thread is counted. At exit, for every function that was called,
  * one line on standard error:
  *
- *   liblinear train(): 7.612 s in 1 calls
+ *   liblinear train(): 7.612 s in 1 calls, CPU 7.480 s
+ *   liblinear predict(): 0.140 s in 10000 calls
  *
  * and for every train() call, before it runs, the size of the problem it was
  * given as LIBLINEAR holds it in memory (16-byte nodes including each row's
  * terminator, an 8-byte label and an 8-byte row pointer per row):
  *
- *   liblinear train() problem: 2000 rows, 7616 columns, 812345 non-zero nodes, problem bytes:
- * 13061520
+ *   liblinear train() problem: 2000 rows, 7616 columns, 812345 non-zero nodes,
+ *     problem bytes: 13061520     (one line)
  *
  * The tallies live in this file's statics: a preloaded library sees the
  * process only through the calls it intercepts, so they cannot be anywhere
@@ -36,6 +39,7 @@ struct tally {
   const char *name;
   atomic_uint_least64_t nanoseconds;
   atomic_uint_least64_t calls;
+  atomic_uint_least64_t cpu_nanoseconds; /* train() only */
 };
 
 enum { TRAIN, PREDICT, PREDICT_VALUES, PREDICT_PROBABILITY, FUNCTIONS };
@@ -76,10 +80,14 @@ static void find_real(void) {
   *(void **)&real.predict_probability = next_definition("predict_probability");
 }
 
-static uint64_t now_ns(void) {
+static uint64_t clock_ns(clockid_t clock) {
   struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return (uint64_t)t.tv_sec * 1000000000u + (uint64_t)t.tv_nsec;
+}
+
+static uint64_t now_ns(void) {
+  return clock_ns(CLOCK_MONOTONIC);
 }
 
 /* Starts a call; returns its start time, or 0 for a call inside another. */
@@ -112,8 +120,13 @@ static void report_problem(const struct problem *prob) {
 struct model *train(const struct problem *prob, const struct parameter *param) {
   pthread_once(&real_found, find_real);
   if (depth == 0) report_problem(prob);
+  const uint64_t cpu_start = clock_ns(CLOCK_PROCESS_CPUTIME_ID);
   const uint64_t start = enter();
   struct model *result = real.train(prob, param);
+  if (start != 0) {
+    atomic_fetch_add(&tallies[TRAIN].cpu_nanoseconds,
+                     clock_ns(CLOCK_PROCESS_CPUTIME_ID) - cpu_start);
+  }
   leave(TRAIN, start);
   return result;
 }
@@ -148,7 +161,11 @@ __attribute__((destructor)) static void report_times(void) {
   for (int i = 0; i < FUNCTIONS; ++i) {
     const uint64_t calls = atomic_load(&tallies[i].calls);
     if (calls == 0) continue;
-    fprintf(stderr, "liblinear %s(): %.3f s in %llu calls\n", tallies[i].name,
+    fprintf(stderr, "liblinear %s(): %.3f s in %llu calls", tallies[i].name,
             (double)atomic_load(&tallies[i].nanoseconds) / 1e9, (unsigned long long)calls);
+    if (i == TRAIN) {
+      fprintf(stderr, ", CPU %.3f s", (double)atomic_load(&tallies[i].cpu_nanoseconds) / 1e9);
+    }
+    fputc('\n', stderr);
   }
 }
