@@ -45,10 +45,10 @@ struct tally {
 enum { TRAIN, PREDICT, PREDICT_VALUES, PREDICT_PROBABILITY, FUNCTIONS };
 
 static struct tally tallies[FUNCTIONS] = {
-    [TRAIN] = {"train"},
-    [PREDICT] = {"predict"},
-    [PREDICT_VALUES] = {"predict_values"},
-    [PREDICT_PROBABILITY] = {"predict_probability"},
+    [TRAIN] = {.name = "train"},
+    [PREDICT] = {.name = "predict"},
+    [PREDICT_VALUES] = {.name = "predict_values"},
+    [PREDICT_PROBABILITY] = {.name = "predict_probability"},
 };
 
 /* Calls of the wrapped functions under way in this thread. */
