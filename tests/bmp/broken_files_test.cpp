@@ -9,7 +9,7 @@
 
 #include "bmp/bmp.h"
 #include "bmp/bmp_decoder.h"
-#include "bmp_file_builder.h"
+#include "tests/support/bmp_file_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

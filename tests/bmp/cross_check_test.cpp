@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bmp/bmp.h"
-#include "bmp_file_builder.h"
+#include "tests/support/bmp_file_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

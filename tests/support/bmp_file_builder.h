@@ -1,6 +1,7 @@
 #pragma once
-// Builds BMP files of every kind for the decoder tests, field by field, so a
-// test can also write the lies and faults that real files hold.
+// Builds BMP files of every kind for the tests, field by field, so a test can
+// also write the lies and faults that real files hold. Plain 24-bit pictures
+// come from bmp/bmp_writer.h; every other BMP a test needs comes from here.
 
 #include <cstdint>
 #include <functional>
