@@ -3,9 +3,10 @@
 set -euo pipefail
 # liblinear-tools lets the tests check model files against LIBLINEAR's own
 # programs; clang builds the fuzz targets; clang-format checks the layout of
-# the sources.
+# the sources; python3-pil (Pillow for /usr/bin/python3) and imagemagick
+# write and read the BMP files that the BMP tests cross-check.
 packages=(build-essential cmake liblinear-dev liblinear-tools libgtest-dev libbenchmark-dev
-          clang clang-format zlib1g-dev)
+          clang clang-format zlib1g-dev python3-pil imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -259,16 +259,15 @@ std::vector<Broken> AllBroken() {
 
 class BrokenFiles : public ::testing::TestWithParam<Broken> {};
 
-TEST_P(BrokenFiles, DecoderRefusesWithItsReason) {
+// The decoder's reason, then the same reason on the one line of a file read,
+// which drops the picture read before.
+TEST_P(BrokenFiles, RefusedWithItsReasonOnOneLineLeavingOnePixel) {
   const Broken& broken = GetParam();
   const DecodedBmp decoded =
       DecodeBmp(reinterpret_cast<const std::uint8_t*>(broken.file.data()), broken.file.size());
   EXPECT_EQ(decoded.error, broken.reason);
   EXPECT_TRUE(decoded.pixels.empty());
-}
 
-TEST_P(BrokenFiles, ReadingPrintsOneLineAndLeavesOnePixel) {
-  const Broken& broken = GetParam();
   TempDir dir;
   const std::string good = dir.Write("good.bmp", Rgb24());
   const std::string path = dir.Write("broken.bmp", broken.file);

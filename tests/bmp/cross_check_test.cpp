@@ -1,6 +1,6 @@
 // Files written by other tools (Pillow, ImageMagick), read here and compared
 // pixel by pixel with the pixels those tools hold. Skipped where a tool is
-// not installed.
+// not installed, except in CI, where tools/install-deps.sh installs both.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,11 @@ std::string PythonWithPillow() {
       "\"$p\" -c 'import PIL' >/dev/null 2>&1 && { echo \"$p\"; break; }; done");
   while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
   return path;
+}
+
+bool InCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && *ci != '\0';
 }
 
 bool HaveImageMagick() {
@@ -108,7 +113,10 @@ for name, picture in kinds.items():
 
 TEST(BmpCrossCheck, FilesWrittenByPillow) {
   const std::string python = PythonWithPillow();
-  if (python.empty()) GTEST_SKIP() << "Pillow is not installed";
+  if (python.empty()) {
+    if (InCi()) FAIL() << "Pillow is not installed (Debian: python3-pil)";
+    GTEST_SKIP() << "Pillow is not installed";
+  }
   TempDir dir;
   const std::string script = dir.Write("write.py", kPillowScript);
   ASSERT_EQ(std::system(("'" + python + "' " + script + " " + dir.path()).c_str()), 0);
@@ -139,7 +147,10 @@ struct MagickKind {
 };
 
 TEST(BmpCrossCheck, FilesWrittenByImageMagick) {
-  if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+  if (!HaveImageMagick()) {
+    if (InCi()) FAIL() << "ImageMagick is not installed (Debian: imagemagick)";
+    GTEST_SKIP() << "ImageMagick is not installed";
+  }
   TempDir dir;
   const int width = 29;
   const int height = 31;

@@ -331,14 +331,12 @@ void ExpectPixels(const Kind& kind, const DecodedBmp& decoded) {
 
 class DecodeKinds : public ::testing::TestWithParam<Kind> {};
 
-TEST_P(DecodeKinds, DecodesEveryPixel) {
+// The decoder's pixels, then the same through a file read, which prints nothing.
+TEST_P(DecodeKinds, DecodesEveryPixelAlsoThroughTheFile) {
   const Kind& kind = GetParam();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(kind.file.data());
   ExpectPixels(kind, DecodeBmp(bytes, kind.file.size()));
-}
 
-TEST_P(DecodeKinds, ReadsThroughTheFile) {
-  const Kind& kind = GetParam();
   TempDir dir;
   const std::string path = dir.Write("picture.bmp", kind.file);
   BMP image;
@@ -352,7 +350,8 @@ TEST_P(DecodeKinds, ReadsThroughTheFile) {
     for (int x = 0; x < kind.width; ++x) {
       const RGBApixel want = kind.expected[static_cast<std::size_t>(y * kind.width + x)];
       const RGBApixel got = image.GetPixel(x, y);
-      ASSERT_TRUE(want.Red == got.Red && want.Green == got.Green && want.Blue == got.Blue)
+      ASSERT_TRUE(want.Red == got.Red && want.Green == got.Green && want.Blue == got.Blue &&
+                  want.Alpha == got.Alpha)
           << kind.name << " at " << x << "," << y;
     }
   }

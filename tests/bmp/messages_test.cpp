@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iostream>
 #include <string>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "bmp/bmp.h"
 #include "bmp/read_whole_file.h"
 #include "bmp/bmp_writer.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -42,61 +46,82 @@ TEST(BmpMessages, NewPictureIsOneBlackPixel) {
   ExpectOnePixel(BMP());
 }
 
-TEST(BmpMessages, MissingFileCannotBeOpened) {
-  TempDir dir;
-  const std::string path = dir / "missing.bmp";
-  BMP image;
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(image.ReadFromFile(path));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "EasyBMP Error: Cannot open file " + path + " for input.\n");
-  ExpectOnePixel(image);
+// How a read in a child process ended: its standard output, and whether it
+// read the file (else left the 1 x 1 black image).
+struct ChildRead {
+  std::string out;
+  enum Result {
+    kRead,
+    kRefusedWithOnePixel,
+    kRefusedWithOtherImage,
+    kCannotDropPrivileges,
+    kDidNotEnd,
+  } result;
+};
+
+// Reads path in a child process that runs as the unprivileged user 65534
+// when the tests run as root, so that file permissions count as they do for
+// a user.
+ChildRead ReadAsUser(const std::string& path) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {"", ChildRead::kDidNotEnd};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    dup2(pipe_fds[1], 1);
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                           setresuid(65534, 65534, 65534) != 0)) {
+      _exit(ChildRead::kCannotDropPrivileges);
+    }
+    BMP image;
+    const bool read = image.ReadFromFile(path);
+    std::cout.flush();
+    if (read) _exit(ChildRead::kRead);
+    const RGBApixel p = image.GetPixel(0, 0);
+    const bool one_black_pixel = image.TellWidth() == 1 && image.TellHeight() == 1 &&
+                                 p.Red + p.Green + p.Blue + p.Alpha == 0;
+    _exit(one_black_pixel ? ChildRead::kRefusedWithOnePixel : ChildRead::kRefusedWithOtherImage);
+  }
+  close(pipe_fds[1]);
+  ChildRead child{test_support::ReadAll(pipe_fds[0]), ChildRead::kDidNotEnd};
+  close(pipe_fds[0]);
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    child.result = static_cast<ChildRead::Result>(WEXITSTATUS(status));
+  }
+  return child;
 }
 
-TEST(BmpMessages, FolderCannotBeOpened) {
-  TempDir dir;
-  BMP image;
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(image.ReadFromFile(dir.path()));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "EasyBMP Error: Cannot open file " + dir.path() + " for input.\n");
-  ExpectOnePixel(image);
-}
+// Paths that cannot be opened, whoever asks; each makes its case in dir and
+// returns the path to read.
+struct Unopenable {
+  const char* name;
+  std::string (*make)(const TempDir& dir);
+};
 
-TEST(BmpMessages, UnreadableFileCannotBeOpened) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  TempDir dir;
-  const std::string path = dir.Write("locked.bmp", Make24BitBmp(2, 2, Pattern));
-  ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  BMP image;
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(image.ReadFromFile(path));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "EasyBMP Error: Cannot open file " + path + " for input.\n");
-  ExpectOnePixel(image);
-}
+const Unopenable kUnopenable[] = {
+    {"missing file", [](const TempDir& dir) { return dir / "missing.bmp"; }},
+    {"folder", [](const TempDir& dir) { return dir.path(); }},
+    {"path through a file",
+     [](const TempDir& dir) { return dir.Write("plain.bmp", Make24BitBmp(2, 2, Pattern)) + "/x"; }},
+    {"file without read permission",
+     [](const TempDir& dir) {
+       const std::string path = dir.Write("locked.bmp", Make24BitBmp(2, 2, Pattern));
+       chmod(path.c_str(), 0);
+       return path;
+     }},
+};
 
-TEST(BmpMessages, FailedReadDropsThePreviousPicture) {
-  TempDir dir;
-  const std::string good = dir.Write("good.bmp", Make24BitBmp(4, 3, Pattern));
-  BMP image;
-  ASSERT_TRUE(image.ReadFromFile(good));
-  ASSERT_EQ(image.TellWidth(), 4);
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(image.ReadFromFile(dir / "missing.bmp"));
-  testing::internal::GetCapturedStdout();
-  ExpectOnePixel(image);
-}
-
-TEST(BmpMessages, EmptyFileIsRefused) {
-  TempDir dir;
-  const std::string path = dir.Write("empty.bmp", "");
-  BMP image;
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(image.ReadFromFile(path));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "EasyBMP Error: " + path + ": file is empty.\n");
-  ExpectOnePixel(image);
+TEST(BmpMessages, UnopenablePathsGiveTheCannotOpenLineAndOnePixel) {
+  for (const Unopenable& c : kUnopenable) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);  // the folder itself stays open to the user
+    const std::string path = c.make(dir);
+    const ChildRead child = ReadAsUser(path);
+    EXPECT_EQ(child.out, "EasyBMP Error: Cannot open file " + path + " for input.\n");
+    EXPECT_EQ(child.result, ChildRead::kRefusedWithOnePixel);
+  }
 }
 
 // A picture larger than one read chunk comes in whole.

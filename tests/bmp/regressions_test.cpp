@@ -1,10 +1,12 @@
-// Inputs that once broke the decoder (found by fuzzing), kept in
-// tests/bmp/regressions/: each must now decode or be refused cleanly.
+// The fuzz target's seeds and every input it ever found (tests/fuzz/seeds/
+// and tests/fuzz/found/), replayed: each decodes whole or is refused with
+// one line, never a crash.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bmp/bmp.h"
 #include "bmp/bmp_decoder.h"
@@ -12,33 +14,41 @@
 
 namespace {
 
+std::vector<std::filesystem::path> KeptInputs() {
+  const std::filesystem::path fuzz = std::filesystem::path(TEST_SOURCE_DIR) / "fuzz";
+  std::vector<std::filesystem::path> inputs;
+  for (const char* folder : {"seeds", "found"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(fuzz / folder / "bmp_fuzzer")) {
+      if (entry.is_regular_file() && entry.path().extension() != ".md") {
+        inputs.push_back(entry.path());
+      }
+    }
+  }
+  return inputs;
+}
+
 TEST(BmpRegressions, EveryKeptInputDecodesOrIsRefused) {
-  const std::filesystem::path folder =
-      std::filesystem::path(TEST_SOURCE_DIR) / "bmp" / "regressions";
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no kept inputs";
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
-    ++count;
-    const std::string bytes = ReadFile(entry.path().string());
+  const std::vector<std::filesystem::path> inputs = KeptInputs();
+  ASSERT_FALSE(inputs.empty());
+  for (const std::filesystem::path& input : inputs) {
+    SCOPED_TRACE(input.string());
+    const std::string bytes = ReadFile(input.string());
     const DecodedBmp decoded =
         DecodeBmp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     if (decoded.error.empty()) {
-      EXPECT_GE(decoded.width, 1) << entry.path();
-      EXPECT_GE(decoded.height, 1) << entry.path();
-      EXPECT_EQ(decoded.pixels.size(), static_cast<std::size_t>(decoded.width) * decoded.height)
-          << entry.path();
+      EXPECT_GE(decoded.width, 1);
+      EXPECT_GE(decoded.height, 1);
+      EXPECT_EQ(decoded.pixels.size(), static_cast<std::size_t>(decoded.width) * decoded.height);
     } else {
-      EXPECT_TRUE(decoded.pixels.empty()) << entry.path();
+      EXPECT_TRUE(decoded.pixels.empty());
     }
     BMP image;
     testing::internal::CaptureStdout();
-    const bool read = image.ReadFromFile(entry.path().string());
+    const bool read = image.ReadFromFile(input.string());
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(read, decoded.error.empty()) << entry.path();
-    EXPECT_EQ(out.empty(), read) << entry.path();
+    EXPECT_EQ(read, decoded.error.empty());
+    EXPECT_EQ(out, read ? "" : "EasyBMP Error: " + input.string() + ": " + decoded.error + ".\n");
   }
-  if (count == 0) GTEST_SKIP() << "no kept inputs";
 }
 
 }  // namespace
