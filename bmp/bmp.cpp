@@ -1,6 +1,7 @@
 #include "bmp/bmp.h"
 
 #include <algorithm>
+#include <climits>
 #include <iostream>
 #include <new>
 #include <utility>
@@ -23,14 +24,14 @@ bool BMP::SetSize(int width, int height) {
     return false;
   }
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), RGBApixel{});
-  width_ = width;
-  height_ = height;
+  width_ = kept_width_ = width;
+  height_ = kept_height_ = height;
   return true;
 }
 
 bool BMP::SetPixel(int x, int y, RGBApixel pixel) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
-  pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+  if (x < 0 || y < 0 || x >= kept_width_ || y >= kept_height_) return false;
+  pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(kept_width_) +
           static_cast<std::size_t>(x)] = pixel;
   return true;
 }
@@ -39,17 +40,18 @@ RGBApixel BMP::GetClampedPixel(int x, int y) const {
   std::cout << "EasyBMP Warning: Attempted to access non-existent pixel;" << std::endl
             << "                 Truncating request to fit in the range [0," << width_ - 1
             << "] x [0," << height_ - 1 << "]." << std::endl;
-  x = std::clamp(x, 0, width_ - 1);
-  y = std::clamp(y, 0, height_ - 1);
-  return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                 static_cast<std::size_t>(x)];
+  return KeptPixel(std::clamp(x, 0, width_ - 1), std::clamp(y, 0, height_ - 1));
 }
 
 bool BMP::ReadFromFile(const char* path) {
+  return ReadTopLeft(path, INT_MAX, INT_MAX);
+}
+
+bool BMP::ReadTopLeft(const char* path, int columns, int rows) {
   *this = BMP();
   if (path == nullptr) path = "";
   try {
-    return ReadDecoded(path);
+    return ReadDecoded(path, columns, rows);
   } catch (const std::bad_alloc&) {
     *this = BMP();
     std::cout << "EasyBMP Error: " << path << ": not enough memory to read the file." << std::endl;
@@ -57,7 +59,7 @@ bool BMP::ReadFromFile(const char* path) {
   }
 }
 
-bool BMP::ReadDecoded(const char* path) {
+bool BMP::ReadDecoded(const char* path, int columns, int rows) {
   std::vector<std::uint8_t> bytes;
   switch (ReadWholeFile(path, kMaxFileBytes, &bytes)) {
     case ReadFileResult::kOk:
@@ -70,13 +72,15 @@ bool BMP::ReadDecoded(const char* path) {
                 << " bytes." << std::endl;
       return false;
   }
-  DecodedBmp decoded = DecodeBmp(bytes.data(), bytes.size());
+  DecodedBmp decoded = DecodeBmpTopLeft(bytes.data(), bytes.size(), columns, rows);
   if (!decoded.error.empty()) {
     std::cout << "EasyBMP Error: " << path << ": " << decoded.error << "." << std::endl;
     return false;
   }
   width_ = decoded.width;
   height_ = decoded.height;
+  kept_width_ = decoded.kept_width;
+  kept_height_ = decoded.kept_height;
   pixels_ = std::move(decoded.pixels);
   return true;
 }

@@ -24,17 +24,25 @@ class BMP {
   bool ReadFromFile(const char* path);
   bool ReadFromFile(const std::string& path) { return ReadFromFile(path.c_str()); }
 
+  // Like ReadFromFile (the same lines, result and refusals) but keeps only
+  // the pixels with x < columns and y < rows (at least one column and one
+  // row), so that a file claiming huge sides costs no more than that part.
+  // TellWidth and TellHeight still give the file's sides, and GetPixel gives
+  // what a whole read would for every pixel of the kept part.
+  bool ReadTopLeft(const char* path, int columns, int rows);
+  bool ReadTopLeft(const std::string& path, int columns, int rows) {
+    return ReadTopLeft(path.c_str(), columns, rows);
+  }
+
   int TellWidth() const { return width_; }
   int TellHeight() const { return height_; }
 
   // x counts columns from the left, y rows from the top as displayed. A
   // coordinate outside the picture is moved to the nearest edge pixel, with
-  // the two warning lines on standard output.
+  // the two warning lines on standard output. A pixel of the picture outside
+  // the kept part reads as the nearest kept pixel, silently.
   RGBApixel GetPixel(int x, int y) const {
-    if (x >= 0 && y >= 0 && x < width_ && y < height_) {
-      return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                     static_cast<std::size_t>(x)];
-    }
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) return KeptPixel(x, y);
     return GetClampedPixel(x, y);
   }
 
@@ -42,14 +50,22 @@ class BMP {
   // 1..65535 or more than 2^26 pixels and then changes nothing; the new
   // pixels are black.
   bool SetSize(int width, int height);
-  // Returns false, changing nothing, for a coordinate outside the picture.
+  // Returns false, changing nothing, for a coordinate outside the kept part.
   bool SetPixel(int x, int y, RGBApixel pixel);
 
  private:
+  RGBApixel KeptPixel(int x, int y) const {
+    x = x < kept_width_ ? x : kept_width_ - 1;
+    y = y < kept_height_ ? y : kept_height_ - 1;
+    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(kept_width_) +
+                   static_cast<std::size_t>(x)];
+  }
   RGBApixel GetClampedPixel(int x, int y) const;
-  bool ReadDecoded(const char* path);
+  bool ReadDecoded(const char* path, int columns, int rows);
 
   int width_ = 1;
   int height_ = 1;
-  std::vector<RGBApixel> pixels_;  // row-major from the top row, width_ * height_
+  int kept_width_ = 1;  // the top-left part held in pixels_
+  int kept_height_ = 1;
+  std::vector<RGBApixel> pixels_;  // row-major from the top row, kept_width_ * kept_height_
 };

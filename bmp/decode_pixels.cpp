@@ -16,14 +16,16 @@ RGBApixel MaskedPixel(const Layout& layout, std::uint32_t value) {
   return pixel;
 }
 
-std::size_t DisplayRow(const Layout& layout, std::int64_t stored_row) {
-  return static_cast<std::size_t>(layout.top_down ? stored_row : layout.height - 1 - stored_row);
+// Rows are stored from the bottom up unless the file says top-down; the map
+// is its own inverse.
+std::int64_t DisplayRow(const Layout& layout, std::int64_t stored_row) {
+  return layout.top_down ? stored_row : layout.height - 1 - stored_row;
 }
 
 }  // namespace
 
 std::string DecodeUncompressed(const std::uint8_t* data, std::size_t size, const Layout& layout,
-                               std::vector<RGBApixel>* pixels) {
+                               KeptPart kept, std::vector<RGBApixel>* pixels) {
   const std::uint64_t width = static_cast<std::uint64_t>(layout.width);
   const std::uint64_t height = static_cast<std::uint64_t>(layout.height);
   const int bits = layout.bits_per_pixel;
@@ -35,17 +37,21 @@ std::string DecodeUncompressed(const std::uint8_t* data, std::size_t size, const
     return "file is cut short inside its pixel data (" + std::to_string(needed) +
            " bytes needed, " + std::to_string(present) + " present)";
   }
-  pixels->resize(width * height);
+  // Only the kept rows and columns are read; the rest of the data was
+  // checked to be there.
+  const std::uint64_t kept_width = static_cast<std::uint64_t>(kept.width);
+  pixels->resize(static_cast<std::size_t>(kept_width * static_cast<std::uint64_t>(kept.height)));
   const bool bitfields = layout.Bitfields();
-  for (std::uint64_t row = 0; row < height; ++row) {
-    const std::uint8_t* src = data + layout.data_offset + row * stride;
-    RGBApixel* out = pixels->data() + DisplayRow(layout, static_cast<std::int64_t>(row)) * width;
+  for (std::int64_t y = 0; y < kept.height; ++y) {
+    const std::uint64_t stored_row = static_cast<std::uint64_t>(DisplayRow(layout, y));
+    const std::uint8_t* src = data + layout.data_offset + stored_row * stride;
+    RGBApixel* out = pixels->data() + static_cast<std::uint64_t>(y) * kept_width;
     switch (bits) {
       case 1:
       case 2:
       case 4: {
         const unsigned index_mask = (1U << bits) - 1;
-        for (std::uint64_t x = 0; x < width; ++x) {
+        for (std::uint64_t x = 0; x < kept_width; ++x) {
           const std::uint64_t bit = x * bits;
           const unsigned shift = 8 - bits - static_cast<unsigned>(bit & 7);
           out[x] = layout.palette[(src[bit >> 3] >> shift) & index_mask];
@@ -53,15 +59,15 @@ std::string DecodeUncompressed(const std::uint8_t* data, std::size_t size, const
         break;
       }
       case 8:
-        for (std::uint64_t x = 0; x < width; ++x) out[x] = layout.palette[src[x]];
+        for (std::uint64_t x = 0; x < kept_width; ++x) out[x] = layout.palette[src[x]];
         break;
       case 16:
-        for (std::uint64_t x = 0; x < width; ++x) {
+        for (std::uint64_t x = 0; x < kept_width; ++x) {
           out[x] = MaskedPixel(layout, U16(src + 2 * x));
         }
         break;
       case 24:
-        for (std::uint64_t x = 0; x < width; ++x) {
+        for (std::uint64_t x = 0; x < kept_width; ++x) {
           out[x].Blue = src[3 * x];
           out[x].Green = src[3 * x + 1];
           out[x].Red = src[3 * x + 2];
@@ -71,14 +77,14 @@ std::string DecodeUncompressed(const std::uint8_t* data, std::size_t size, const
       case 32:
         if (!bitfields) {
           // The fourth byte of a plain 32-bit pixel is unused.
-          for (std::uint64_t x = 0; x < width; ++x) {
+          for (std::uint64_t x = 0; x < kept_width; ++x) {
             out[x].Blue = src[4 * x];
             out[x].Green = src[4 * x + 1];
             out[x].Red = src[4 * x + 2];
             out[x].Alpha = 0;
           }
         } else {
-          for (std::uint64_t x = 0; x < width; ++x) {
+          for (std::uint64_t x = 0; x < kept_width; ++x) {
             out[x] = MaskedPixel(layout, U32(src + 4 * x));
           }
         }
@@ -92,13 +98,17 @@ std::string DecodeUncompressed(const std::uint8_t* data, std::size_t size, const
 // Pixels that the stream never sets keep palette entry 0. x may run past the
 // right edge (nothing is drawn there), rows may not run past the last one.
 std::string DecodeRunLength(const std::uint8_t* data, std::size_t size, const Layout& layout,
-                            std::vector<RGBApixel>* pixels) {
+                            KeptPart kept, std::vector<RGBApixel>* pixels) {
   const bool four = layout.compression == kRle4;
-  const std::int64_t width = layout.width;
   const std::int64_t height = layout.height;
-  pixels->assign(static_cast<std::size_t>(width * height), layout.palette[0]);
+  pixels->assign(static_cast<std::size_t>(kept.width * kept.height), layout.palette[0]);
+  // The stream is followed through the whole picture, so that it is refused
+  // exactly as in a whole read, but only pixels of the kept part are drawn.
+  auto kept_columns = [&](std::int64_t row) {
+    return DisplayRow(layout, row) < kept.height ? kept.width : 0;
+  };
   auto row_start = [&](std::int64_t row) {
-    return pixels->data() + DisplayRow(layout, row) * static_cast<std::size_t>(width);
+    return pixels->data() + DisplayRow(layout, row) * kept.width;
   };
   std::size_t pos = layout.data_offset;
   std::int64_t x = 0;
@@ -116,7 +126,8 @@ std::string DecodeRunLength(const std::uint8_t* data, std::size_t size, const La
       if (row >= height) return "RLE run lies past the last row";
       // Encoders may pad a row out to whole bytes or words: pixels past the
       // right edge are dropped.
-      const unsigned shown = static_cast<unsigned>(std::clamp<std::int64_t>(width - x, 0, count));
+      const unsigned shown =
+          static_cast<unsigned>(std::clamp<std::int64_t>(kept_columns(row) - x, 0, count));
       RGBApixel* out = shown > 0 ? row_start(row) + x : nullptr;
       if (four) {
         const RGBApixel& first = layout.palette[value >> 4];
@@ -148,7 +159,8 @@ std::string DecodeRunLength(const std::uint8_t* data, std::size_t size, const La
         const std::size_t bytes = four ? (value + 1) / 2 : value;
         if (size - pos < bytes) return "RLE data is cut short inside an absolute run";
         if (row >= height) return "RLE absolute run lies past the last row";
-        const unsigned shown = static_cast<unsigned>(std::clamp<std::int64_t>(width - x, 0, value));
+        const unsigned shown =
+            static_cast<unsigned>(std::clamp<std::int64_t>(kept_columns(row) - x, 0, value));
         RGBApixel* out = shown > 0 ? row_start(row) + x : nullptr;
         const std::uint8_t* src = data + pos;
         if (four) {

@@ -283,6 +283,43 @@ TEST_P(BrokenFiles, RefusedWithItsReasonOnOneLineLeavingOnePixel) {
   EXPECT_EQ(image.TellHeight(), 1);
   const RGBApixel p = image.GetPixel(0, 0);
   EXPECT_EQ(p.Red + p.Green + p.Blue + p.Alpha, 0);
+
+  // Keeping only a part of the picture refuses the same way.
+  EXPECT_EQ(DecodeBmpTopLeft(reinterpret_cast<const std::uint8_t*>(broken.file.data()),
+                             broken.file.size(), 1, 1)
+                .error,
+            broken.reason);
+  BMP part;
+  ASSERT_TRUE(part.ReadTopLeft(good, 2, 2));
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(part.ReadTopLeft(path, 1, 1));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), out);
+  EXPECT_EQ(part.TellWidth(), 1);
+  EXPECT_EQ(part.TellHeight(), 1);
+}
+
+// The largest picture allowed in a few bytes of run-length data: a part of
+// it costs only that part.
+TEST(BmpTopLeft, HugeRunLengthPictureKeepsOnlyItsPart) {
+  BmpFile f;
+  f.width = 8192;
+  f.height = -8192;  // top-down, so the first run lands in the top row
+  f.bits = 8;
+  f.compression = 1;
+  f.palette = bmp_test::TestPalette(2);
+  f.pixel_data = Bytes({3, 1, 0, 1});
+  const std::string file = bmp_test::Build(f);
+  const DecodedBmp decoded =
+      DecodeBmpTopLeft(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), 32, 32);
+  ASSERT_EQ(decoded.error, "");
+  EXPECT_EQ(decoded.width, 8192);
+  EXPECT_EQ(decoded.height, 8192);
+  EXPECT_EQ(decoded.pixels.capacity(), 32u * 32u);
+  for (int x = 0; x < 5; ++x) {
+    const RGBApixel want = f.palette[x < 3 ? 1 : 0];
+    EXPECT_EQ(decoded.pixels[static_cast<std::size_t>(x)].Red, want.Red) << x;
+    EXPECT_EQ(decoded.pixels[static_cast<std::size_t>(x)].Blue, want.Blue) << x;
+  }
 }
 
 TEST(BmpPixelBound, SmallerBoundRefusesLargerPictures) {

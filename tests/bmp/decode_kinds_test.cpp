@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bmp/bmp.h"
@@ -353,6 +356,69 @@ TEST_P(DecodeKinds, DecodesEveryPixelAlsoThroughTheFile) {
       ASSERT_TRUE(want.Red == got.Red && want.Green == got.Green && want.Blue == got.Blue &&
                   want.Alpha == got.Alpha)
           << kind.name << " at " << x << "," << y;
+    }
+  }
+}
+
+bool SamePixel(const RGBApixel& a, const RGBApixel& b) {
+  return a.Red == b.Red && a.Green == b.Green && a.Blue == b.Blue && a.Alpha == b.Alpha;
+}
+
+// Top-left parts of every kind, from a single pixel to more than the whole:
+// the decoder keeps exactly that part, and a file read of it serves every
+// pixel of it, clamped reads and their warnings included, as a whole read
+// does.
+TEST_P(DecodeKinds, TopLeftPartsAgreeWithTheWholePicture) {
+  const Kind& kind = GetParam();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(kind.file.data());
+  TempDir dir;
+  const std::string path = dir.Write("picture.bmp", kind.file);
+  BMP whole;
+  ASSERT_TRUE(whole.ReadFromFile(path));
+  const int w = kind.width;
+  const int h = kind.height;
+  const std::pair<int, int> parts[] = {{1, 1}, {2, 3},         {w - 1, h},  {w, h - 1},
+                                       {w, h}, {w + 5, h + 5}, {3, 32},     {32, 32},
+                                       {0, 0}, {-4, 2},        {INT_MAX, 1}};
+  for (const auto& [columns, rows] : parts) {
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    const int kept_width = std::clamp(columns, 1, w);
+    const int kept_height = std::clamp(rows, 1, h);
+    const DecodedBmp decoded = DecodeBmpTopLeft(bytes, kind.file.size(), columns, rows);
+    ASSERT_EQ(decoded.error, "");
+    ASSERT_EQ(decoded.width, w);
+    ASSERT_EQ(decoded.height, h);
+    ASSERT_EQ(decoded.kept_width, kept_width);
+    ASSERT_EQ(decoded.kept_height, kept_height);
+    ASSERT_EQ(decoded.pixels.size(), static_cast<std::size_t>(kept_width * kept_height));
+    for (int y = 0; y < kept_height; ++y) {
+      for (int x = 0; x < kept_width; ++x) {
+        ASSERT_TRUE(SamePixel(decoded.pixels[static_cast<std::size_t>(y * kept_width + x)],
+                              kind.expected[static_cast<std::size_t>(y * w + x)]))
+            << x << "," << y;
+      }
+    }
+
+    BMP part;
+    testing::internal::CaptureStdout();
+    const bool read = part.ReadTopLeft(path, columns, rows);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_TRUE(read);
+    ASSERT_EQ(part.TellWidth(), w);
+    ASSERT_EQ(part.TellHeight(), h);
+    for (int y = -1; y <= h; ++y) {
+      for (int x = -1; x <= w; ++x) {
+        if (std::clamp(x, 0, w - 1) >= kept_width || std::clamp(y, 0, h - 1) >= kept_height) {
+          continue;
+        }
+        testing::internal::CaptureStdout();
+        const RGBApixel want = whole.GetPixel(x, y);
+        const std::string want_out = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        const RGBApixel got = part.GetPixel(x, y);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), want_out);
+        ASSERT_TRUE(SamePixel(got, want)) << x << "," << y;
+      }
     }
   }
 }

@@ -1,9 +1,10 @@
 // The fuzz target's seeds and every input it ever found (tests/fuzz/seeds/
 // and tests/fuzz/found/), replayed: each decodes whole or is refused with
-// one line, never a crash.
+// one line, never a crash, in a whole read and in a read of a part.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,6 +49,23 @@ TEST(BmpRegressions, EveryKeptInputDecodesOrIsRefused) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(read, decoded.error.empty());
     EXPECT_EQ(out, read ? "" : "EasyBMP Error: " + input.string() + ": " + decoded.error + ".\n");
+
+    // The working size of the programs at most: the same lines, sides and pixels.
+    BMP part;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(part.ReadTopLeft(input.string(), 32, 32), read);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), out);
+    ASSERT_EQ(part.TellWidth(), image.TellWidth());
+    ASSERT_EQ(part.TellHeight(), image.TellHeight());
+    for (int y = 0; y < std::min(32, image.TellHeight()); ++y) {
+      for (int x = 0; x < std::min(32, image.TellWidth()); ++x) {
+        const RGBApixel want = image.GetPixel(x, y);
+        const RGBApixel got = part.GetPixel(x, y);
+        ASSERT_TRUE(want.Red == got.Red && want.Green == got.Green && want.Blue == got.Blue &&
+                    want.Alpha == got.Alpha)
+            << x << "," << y;
+      }
+    }
   }
 }
 
