@@ -37,10 +37,24 @@ bool BMP::SetPixel(int x, int y, RGBApixel pixel) {
 }
 
 RGBApixel BMP::GetClampedPixel(int x, int y) const {
-  std::cout << "EasyBMP Warning: Attempted to access non-existent pixel;" << std::endl
-            << "                 Truncating request to fit in the range [0," << width_ - 1
-            << "] x [0," << height_ - 1 << "]." << std::endl;
+  if (clamped_reads_ < kMaxClampWarnings) {
+    std::cout << "EasyBMP Warning: Attempted to access non-existent pixel;" << std::endl
+              << "                 Truncating request to fit in the range [0," << width_ - 1
+              << "] x [0," << height_ - 1 << "]." << std::endl;
+  }
+  ++clamped_reads_;
   return KeptPixel(std::clamp(x, 0, width_ - 1), std::clamp(y, 0, height_ - 1));
+}
+
+void BMP::ReportClampedReads() const {
+  if (clamped_reads_ > kMaxClampWarnings) {
+    const std::uint64_t more = clamped_reads_ - kMaxClampWarnings;
+    std::cout << "EasyBMP Warning: " << more
+              << (more == 1 ? " more read of a non-existent pixel was"
+                            : " more reads of non-existent pixels were")
+              << " moved to the nearest edge pixel." << std::endl;
+  }
+  clamped_reads_ = 0;
 }
 
 bool BMP::ReadFromFile(const char* path) {

@@ -46,6 +46,14 @@ class BMP {
     return GetClampedPixel(x, y);
   }
 
+  // Only the first kMaxClampWarnings clamped reads since the last file read
+  // or report print their lines; a caller that may ask for many more (a
+  // 1 x 1 picture in a list of large ones) calls this after it has read a
+  // picture: one line tells how many further reads were clamped, if any.
+  // Starts the count afresh.
+  static constexpr std::uint64_t kMaxClampWarnings = 10000;
+  void ReportClampedReads() const;
+
   // Building pictures in memory (tests, tools). SetSize refuses sides outside
   // 1..65535 or more than 2^26 pixels and then changes nothing; the new
   // pixels are black.
@@ -68,4 +76,5 @@ class BMP {
   int kept_width_ = 1;  // the top-left part held in pixels_
   int kept_height_ = 1;
   std::vector<RGBApixel> pixels_;  // row-major from the top row, kept_width_ * kept_height_
+  mutable std::uint64_t clamped_reads_ = 0;  // since the last file read or report
 };

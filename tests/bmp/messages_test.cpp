@@ -195,4 +195,61 @@ TEST(BmpMessages, EveryOutsideReadWarnsAgain) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), Warning(1, 1) + Warning(1, 1));
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+std::string CapturedClampedReads(const BMP& image, int reads) {
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < reads; ++i) image.GetPixel(-1, 0);
+  return testing::internal::GetCapturedStdout();
+}
+
+std::string CapturedReport(const BMP& image) {
+  testing::internal::CaptureStdout();
+  image.ReportClampedReads();
+  return testing::internal::GetCapturedStdout();
+}
+
+// A 1 x 1 picture read in a 28 x 28 frame: 783 clamped reads, all shown.
+TEST(BmpClampedReads, OrdinaryPicturesShowEveryRead) {
+  BMP image;
+  testing::internal::CaptureStdout();
+  for (int x = 0; x < 28; ++x) {
+    for (int y = 0; y < 28; ++y) image.GetPixel(x, y);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), Repeated(Warning(1, 1), 783));
+  EXPECT_EQ(CapturedReport(image), "");
+}
+
+TEST(BmpClampedReads, ShowTheFirstTenThousandThenCountTheRest) {
+  TempDir dir;
+  const std::string path = dir.Write("p.bmp", Make24BitBmp(3, 2, Pattern));
+  BMP image;
+  ASSERT_TRUE(image.ReadFromFile(path));
+  EXPECT_EQ(CapturedClampedReads(image, 10000), Repeated(Warning(3, 2), 10000));
+  EXPECT_EQ(CapturedClampedReads(image, 12345), "");
+  EXPECT_EQ(CapturedReport(image),
+            "EasyBMP Warning: 12345 more reads of non-existent pixels were moved to the nearest "
+            "edge pixel.\n");
+  // The report starts the count afresh.
+  EXPECT_EQ(CapturedReport(image), "");
+  EXPECT_EQ(CapturedClampedReads(image, 10001), Repeated(Warning(3, 2), 10000));
+  EXPECT_EQ(CapturedReport(image),
+            "EasyBMP Warning: 1 more read of a non-existent pixel was moved to the nearest edge "
+            "pixel.\n");
+  // So does every read of a file, of the same picture or another.
+  EXPECT_EQ(CapturedClampedReads(image, 10002), Repeated(Warning(3, 2), 10000));
+  ASSERT_TRUE(image.ReadTopLeft(path, 2, 2));
+  EXPECT_EQ(CapturedClampedReads(image, 1), Warning(3, 2));
+  EXPECT_EQ(CapturedReport(image), "");
+  EXPECT_EQ(CapturedClampedReads(image, 10000), Repeated(Warning(3, 2), 10000));
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(image.ReadFromFile(dir / "missing.bmp"));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(CapturedClampedReads(image, 1), Warning(1, 1));
+}
+
 }  // namespace
