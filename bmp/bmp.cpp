@@ -8,12 +8,19 @@
 
 #include "bmp/bmp_decoder.h"
 #include "bmp/read_whole_file.h"
+#include "messages/terminal_text.h"
 
 namespace {
 constexpr int kMaxSide = 65535;
 constexpr long long kMaxPixels = static_cast<long long>(kMaxBmpPixels);
 // Far above any picture within the size bounds (2^26 pixels of 4 bytes).
 constexpr std::size_t kMaxFileBytes = std::size_t{1} << 29;
+
+// A path as the error lines show it: a name may hold control characters that
+// a terminal would obey.
+std::string Shown(const char* path) {
+  return ForTerminal(path, stdout);
+}
 }  // namespace
 
 BMP::BMP() : pixels_(1) {}
@@ -68,7 +75,8 @@ bool BMP::ReadTopLeft(const char* path, int columns, int rows) {
     return ReadDecoded(path, columns, rows);
   } catch (const std::bad_alloc&) {
     *this = BMP();
-    std::cout << "EasyBMP Error: " << path << ": not enough memory to read the file." << std::endl;
+    std::cout << "EasyBMP Error: " << Shown(path) << ": not enough memory to read the file."
+              << std::endl;
     return false;
   }
 }
@@ -79,16 +87,16 @@ bool BMP::ReadDecoded(const char* path, int columns, int rows) {
     case ReadFileResult::kOk:
       break;
     case ReadFileResult::kCannotOpen:
-      std::cout << "EasyBMP Error: Cannot open file " << path << " for input." << std::endl;
+      std::cout << "EasyBMP Error: Cannot open file " << Shown(path) << " for input." << std::endl;
       return false;
     case ReadFileResult::kTooLarge:
-      std::cout << "EasyBMP Error: " << path << ": file is larger than " << kMaxFileBytes
+      std::cout << "EasyBMP Error: " << Shown(path) << ": file is larger than " << kMaxFileBytes
                 << " bytes." << std::endl;
       return false;
   }
   DecodedBmp decoded = DecodeBmpTopLeft(bytes.data(), bytes.size(), columns, rows);
   if (!decoded.error.empty()) {
-    std::cout << "EasyBMP Error: " << path << ": " << decoded.error << "." << std::endl;
+    std::cout << "EasyBMP Error: " << Shown(path) << ": " << decoded.error << "." << std::endl;
     return false;
   }
   width_ = decoded.width;

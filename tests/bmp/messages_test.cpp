@@ -6,7 +6,10 @@
 #include <climits>
 #include <iostream>
 #include <string>
+#include <functional>
 #include <grp.h>
+#include <pty.h>
+#include <termios.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,6 +125,45 @@ TEST(BmpMessages, UnopenablePathsGiveTheCannotOpenLineAndOnePixel) {
     EXPECT_EQ(child.out, "EasyBMP Error: Cannot open file " + path + " for input.\n");
     EXPECT_EQ(child.result, ChildRead::kRefusedWithOnePixel);
   }
+}
+
+// What action writes on standard output when that is a terminal: a
+// pseudo-terminal in raw mode, so that the bytes arrive as written.
+std::string OnTerminal(const std::function<void()>& action) {
+  int terminal = -1;
+  int program_side = -1;
+  if (openpty(&terminal, &program_side, nullptr, nullptr, nullptr) != 0) return "no terminal";
+  termios raw;
+  tcgetattr(program_side, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(program_side, TCSANOW, &raw);
+  std::cout.flush();
+  const int saved = dup(1);
+  dup2(program_side, 1);
+  action();
+  std::cout.flush();
+  dup2(saved, 1);
+  close(saved);
+  close(program_side);
+  // With the program's side closed, reading ends after the last byte written.
+  const std::string text = test_support::ReadAll(terminal);
+  close(terminal);
+  return text;
+}
+
+// A name can hold control characters: a terminal gets them escaped, a file
+// or a pipe gets the line byte for byte.
+TEST(BmpMessages, PathsAreEscapedOnlyOnATerminal) {
+  TempDir dir;
+  const std::string path = dir / "red\x1b[31m\tname.bmp";
+  BMP image;
+  testing::internal::CaptureStdout();
+  image.ReadFromFile(path);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "EasyBMP Error: Cannot open file " + path + " for input.\n");
+  EXPECT_EQ(
+      OnTerminal([&] { image.ReadFromFile(path); }),
+      "EasyBMP Error: Cannot open file " + dir.path() + "/red\\033[31m\\011name.bmp for input.\n");
 }
 
 // A picture larger than one read chunk comes in whole.
