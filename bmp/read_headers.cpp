@@ -79,10 +79,11 @@ std::string ReadCompression(const std::uint8_t* info, Layout* layout) {
     return "unsupported compression " + std::to_string(compression);
   }
   if (bits == 0) return "unsupported bit count 0";
-  const bool fits =
-      (compression == kRgb) || (compression == kRle8 && bits == 8) ||
-      (compression == kRle4 && bits == 4) ||
-      ((compression == kBitfields || compression == kAlphaBitfields) && (bits == 16 || bits == 32));
+  const bool fits = (compression == kRgb) || (compression == kRle8 && bits == 8) ||
+                    (compression == kRle4 && bits == 4) ||
+                    ((compression == kBitfields || compression == kAlphaBitfields) &&
+                     (bits == 16 || bits == 32)) ||
+                    (compression == kBitfields && bits == 24);
   if (!fits) {
     return std::string("compression ") + CompressionName(compression) + " does not go with " +
            std::to_string(bits) + " bits per pixel";
@@ -124,6 +125,22 @@ std::string ReadInfoHeader(const std::uint8_t* data, std::size_t size, std::uint
   return ReadCompression(info, layout);
 }
 
+// Some writers mark plain 24-bit pixels as bitfields with the masks of their
+// blue, green and red bytes; such a file reads as a plain one. Other 24-bit
+// masks are refused rather than read as masked three-byte pixels.
+std::string CheckStandard24BitMasks(const std::uint8_t* masks, bool alpha_mask) {
+  const std::uint32_t red = U32(masks);
+  const std::uint32_t green = U32(masks + 4);
+  const std::uint32_t blue = U32(masks + 8);
+  const std::uint32_t alpha = alpha_mask ? U32(masks + 12) : 0;
+  if (red == 0x00FF0000 && green == 0x0000FF00 && blue == 0x000000FF && alpha == 0) return {};
+  std::string given =
+      "red " + MaskText(red) + ", green " + MaskText(green) + ", blue " + MaskText(blue);
+  if (alpha != 0) given += ", alpha " + MaskText(alpha);
+  return "24-bit colour masks " + given +
+         " are not the standard red 0x00FF0000, green 0x0000FF00, blue 0x000000FF";
+}
+
 // Masks lie inside a 52-byte or larger header, else right after the 40-byte
 // one. 16-bit pixels without masks are 5-5-5.
 std::string ReadMasks(const std::uint8_t* data, std::size_t size, Layout* layout) {
@@ -144,6 +161,7 @@ std::string ReadMasks(const std::uint8_t* data, std::size_t size, Layout* layout
     layout->headers_end += mask_bytes;
   }
   const int bits = layout->bits_per_pixel;
+  if (bits == 24) return CheckStandard24BitMasks(masks, alpha_mask);
   std::string error = MakeChannel("red", U32(masks), bits, &layout->red);
   if (error.empty()) error = MakeChannel("green", U32(masks + 4), bits, &layout->green);
   if (error.empty()) error = MakeChannel("blue", U32(masks + 8), bits, &layout->blue);

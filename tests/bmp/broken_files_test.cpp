@@ -79,15 +79,16 @@ std::string Os2v2() {
   return bmp_test::Build(f);
 }
 
-std::string Bitfields16(std::uint32_t header_size, std::vector<std::uint32_t> masks) {
+std::string Bitfields(std::uint32_t bits, std::uint32_t header_size,
+                      std::vector<std::uint32_t> masks) {
   BmpFile f;
   f.header_size = header_size;
   f.width = 2;
   f.height = 2;
-  f.bits = 16;
+  f.bits = bits;
   f.compression = 3;
   f.masks = std::move(masks);
-  f.pixel_data = bmp_test::PackRows(2, 2, 16, [](int x, int) { return x; });
+  f.pixel_data = bmp_test::PackRows(2, 2, static_cast<int>(bits), [](int x, int) { return x; });
   return bmp_test::Build(f);
 }
 
@@ -193,8 +194,8 @@ std::vector<Broken> AllBroken() {
        "compression RLE8 does not go with 4 bits per pixel"},
       {"rle4_with_8_bits", With(indexed, kCompression, 2, 4),
        "compression RLE4 does not go with 8 bits per pixel"},
-      {"bitfields_with_24_bits", With(rgb, kCompression, 3, 4),
-       "compression BITFIELDS does not go with 24 bits per pixel"},
+      {"alphabitfields_with_24_bits", With(rgb, kCompression, 6, 4),
+       "compression ALPHABITFIELDS does not go with 24 bits per pixel"},
       {"alphabitfields_with_8_bits", With(indexed, kCompression, 6, 4),
        "compression ALPHABITFIELDS does not go with 8 bits per pixel"},
       {"embedded_jpeg",
@@ -209,22 +210,33 @@ std::vector<Broken> AllBroken() {
       {"os2_recording_order", With(Os2v2(), 14 + 44, 1, 2), "unsupported OS/2 recording order 1"},
       {"os2_colour_encoding", With(Os2v2(), 14 + 56, 2, 4), "unsupported OS/2 colour encoding 2"},
       // Masks.
-      {"cut_in_masks", Cut(Bitfields16(40, {0xF800, 0x07E0, 0x001F}), 60),
+      {"cut_in_masks", Cut(Bitfields(16, 40, {0xF800, 0x07E0, 0x001F}), 60),
        "file is cut short inside its colour masks"},
-      {"red_mask_with_a_gap", Bitfields16(40, {0xF0F0, 0x0F00, 0x000F}),
+      {"red_mask_with_a_gap", Bitfields(16, 40, {0xF0F0, 0x0F00, 0x000F}),
        "red mask 0x0000F0F0 is not one run of bits"},
-      {"green_mask_too_wide", Bitfields16(40, {0xF800, 0x107E0, 0x001F}),
+      {"green_mask_too_wide", Bitfields(16, 40, {0xF800, 0x107E0, 0x001F}),
        "green mask 0x000107E0 does not fit in 16 bits per pixel"},
-      {"blue_mask_with_a_gap", Bitfields16(52, {0xF800, 0x07E0, 0x0015}),
+      {"blue_mask_with_a_gap", Bitfields(16, 52, {0xF800, 0x07E0, 0x0015}),
        "blue mask 0x00000015 is not one run of bits"},
-      {"alpha_mask_with_a_gap", Bitfields16(108, {0x0F00, 0x00F0, 0x000F, 0x9000}),
+      {"alpha_mask_with_a_gap", Bitfields(16, 108, {0x0F00, 0x00F0, 0x000F, 0x9000}),
        "alpha mask 0x00009000 is not one run of bits"},
+      {"bitfields24_red_and_blue_swapped", Bitfields(24, 40, {0xFF, 0xFF00, 0xFF0000}),
+       "24-bit colour masks red 0x000000FF, green 0x0000FF00, blue 0x00FF0000 are not the "
+       "standard red 0x00FF0000, green 0x0000FF00, blue 0x000000FF"},
+      {"bitfields24_565", Bitfields(24, 52, {0xF800, 0x07E0, 0x001F}),
+       "24-bit colour masks red 0x0000F800, green 0x000007E0, blue 0x0000001F are not the "
+       "standard red 0x00FF0000, green 0x0000FF00, blue 0x000000FF"},
+      {"bitfields24_with_alpha", Bitfields(24, 108, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}),
+       "24-bit colour masks red 0x00FF0000, green 0x0000FF00, blue 0x000000FF, alpha 0xFF000000 "
+       "are not the standard red 0x00FF0000, green 0x0000FF00, blue 0x000000FF"},
+      {"cut_in_24_bit_masks", Cut(Bitfields(24, 40, {0xFF0000, 0xFF00, 0xFF}), 62),
+       "file is cut short inside its colour masks"},
       // Offsets.
       {"offset_0", With(rgb, kDataOffset, 0, 4), "pixel data offset 0 lies inside the headers"},
       {"offset_in_header", With(rgb, kDataOffset, 20, 4),
        "pixel data offset 20 lies inside the headers"},
       {"offset_before_masks_end",
-       With(Bitfields16(40, {0xF800, 0x07E0, 0x001F}), kDataOffset, 60, 4),
+       With(Bitfields(16, 40, {0xF800, 0x07E0, 0x001F}), kDataOffset, 60, 4),
        "pixel data offset 60 lies inside the headers"},
       {"offset_past_end", With(rgb, kDataOffset, 1000000, 4),
        "file is cut short before its pixel data (which should start at byte 1000000)"},

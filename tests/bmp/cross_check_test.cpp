@@ -38,9 +38,17 @@ std::string PythonWithPillow() {
   return path;
 }
 
-bool InCi() {
+// True when a tool is missing: the test is skipped, or fails in CI, which
+// installs every tool.
+bool Missing(bool have, const char* tool) {
+  if (have) return false;
   const char* ci = std::getenv("CI");
-  return ci != nullptr && *ci != '\0';
+  if (ci != nullptr && *ci != '\0') {
+    ADD_FAILURE() << tool << " is not installed";
+  } else {
+    [tool] { GTEST_SKIP() << tool << " is not installed"; }();
+  }
+  return true;
 }
 
 bool HaveImageMagick() {
@@ -113,16 +121,40 @@ for name, picture in kinds.items():
 
 TEST(BmpCrossCheck, FilesWrittenByPillow) {
   const std::string python = PythonWithPillow();
-  if (python.empty()) {
-    if (InCi()) FAIL() << "Pillow is not installed (Debian: python3-pil)";
-    GTEST_SKIP() << "Pillow is not installed";
-  }
+  if (Missing(!python.empty(), "Pillow (Debian: python3-pil)")) return;
   TempDir dir;
   const std::string script = dir.Write("write.py", kPillowScript);
   ASSERT_EQ(std::system(("'" + python + "' " + script + " " + dir.path()).c_str()), 0);
   for (const char* name : {"rgb24", "rgba32", "gray8", "bilevel1", "short_palette8"}) {
     ExpectSamePixels(dir, name, 29, 31);
   }
+}
+
+// Files built here, read by Pillow: kinds that Pillow reads but does not write.
+TEST(BmpCrossCheck, FilesReadByPillow) {
+  const std::string python = PythonWithPillow();
+  if (Missing(!python.empty(), "Pillow (Debian: python3-pil)")) return;
+  TempDir dir;
+  const int width = 29;
+  const int height = 31;
+  bmp_test::BmpFile f;
+  f.width = width;
+  f.height = height;
+  f.bits = 24;
+  f.compression = 3;
+  f.masks = {0xFF0000, 0xFF00, 0xFF};
+  f.pixel_data = bmp_test::PackRows(width, height, 24,
+                                    [](int x, int row) { return bmp_test::Noise(x, row, 7); });
+  dir.Write("rgb24_bitfields.bmp", bmp_test::Build(f));
+  const std::string script =
+      dir.Write("read.py",
+                "import sys\n"
+                "from PIL import Image\n"
+                "picture = Image.open(sys.argv[1] + '.bmp').convert('RGB')\n"
+                "open(sys.argv[1] + '.rgb', 'wb').write(picture.tobytes())\n");
+  const std::string read = "'" + python + "' " + script + " " + dir / "rgb24_bitfields";
+  ASSERT_EQ(std::system(read.c_str()), 0) << read;
+  ExpectSamePixels(dir, "rgb24_bitfields", width, height);
 }
 
 // A binary PPM of width x height whose colours come from colour(x, y).
@@ -147,10 +179,7 @@ struct MagickKind {
 };
 
 TEST(BmpCrossCheck, FilesWrittenByImageMagick) {
-  if (!HaveImageMagick()) {
-    if (InCi()) FAIL() << "ImageMagick is not installed (Debian: imagemagick)";
-    GTEST_SKIP() << "ImageMagick is not installed";
-  }
+  if (Missing(HaveImageMagick(), "ImageMagick (Debian: imagemagick)")) return;
   TempDir dir;
   const int width = 29;
   const int height = 31;

@@ -128,13 +128,17 @@ Kind Packed(const std::string& name, std::uint32_t header_size, std::uint32_t bi
   return kind;
 }
 
+// Blue, green, red bytes (and an unused one at 32 bits); with masks given the
+// file says BITFIELDS.
 Kind Direct(const std::string& name, std::uint32_t header_size, std::uint32_t bits, int width,
-            int height, bool top_down = false) {
+            int height, bool top_down = false, std::vector<std::uint32_t> masks = {}) {
   BmpFile f;
   f.header_size = header_size;
   f.width = width;
   f.height = top_down ? -height : height;
   f.bits = bits;
+  f.compression = masks.empty() ? 0 : 3;
+  f.masks = std::move(masks);
   auto value = [](int x, int row) { return Noise(x, row, 24); };
   f.pixel_data = bmp_test::PackRows(width, height, static_cast<int>(bits), value);
   Kind kind{name, bmp_test::Build(f), width, height, {}};
@@ -196,6 +200,11 @@ std::vector<Kind> AllKinds() {
   kinds.push_back(Direct("rgb24_top_down", 40, 24, 5, 3, true));
   kinds.push_back(Direct("rgb24_28x28", 40, 24, 28, 28));
   kinds.push_back(Direct("rgb24_33x33", 40, 24, 33, 33));
+  // 24-bit bitfields with the standard masks read as plain 24-bit pixels.
+  kinds.push_back(Direct("rgb24_bitfields", 40, 24, 5, 3, false, {0xFF0000, 0xFF00, 0xFF}));
+  kinds.push_back(Direct("rgb24_bitfields_v4", 108, 24, 6, 2, false, {0xFF0000, 0xFF00, 0xFF, 0}));
+  kinds.push_back(
+      Direct("rgb24_bitfields_v5_top_down", 124, 24, 3, 4, true, {0xFF0000, 0xFF00, 0xFF, 0}));
   kinds.push_back(Direct("rgb32", 40, 32, 5, 3));
   kinds.push_back(Direct("rgb32_v5_top_down", 124, 32, 5, 3, true));
 
