@@ -3,7 +3,8 @@
 #   tools/fuzz.sh TARGET SECONDS [libFuzzer options...]
 # TARGET is the name of tests/fuzz/TARGET.cpp (for example bmp_fuzzer). The
 # corpus grows in fuzz-out/TARGET/corpus (seeded from tests/fuzz/seeds/TARGET
-# when that folder exists); crashes land in fuzz-out/TARGET/.
+# and tests/fuzz/found/TARGET when those folders exist); crashes land in
+# fuzz-out/TARGET/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 2 ]; then
@@ -21,7 +22,9 @@ cmake --build build-fuzz -j 2 --target "$target"
 out=fuzz-out/$target
 mkdir -p "$out/corpus"
 seeds=()
-[ -d "tests/fuzz/seeds/$target" ] && seeds=("tests/fuzz/seeds/$target")
+for folder in "tests/fuzz/seeds/$target" "tests/fuzz/found/$target"; do
+  [ -d "$folder" ] && seeds+=("$folder")
+done
 # The programs print to standard output; keep the fuzzer's own report readable.
 "build-fuzz/bin/$target" -max_total_time="$seconds" -artifact_prefix="$out/" \
   -print_final_stats=1 "$@" "$out/corpus" "${seeds[@]}" >"$out/stdout.log"
