@@ -11,6 +11,7 @@
 
 #include "bmp/bmp.h"
 #include "extraction/extract_features.h"
+#include "extraction/image_features.h"
 
 namespace {
 
@@ -30,8 +31,9 @@ std::vector<std::unique_ptr<BMP>> MakePictures(int side) {
         const int dy = y - side / 2 + n % 7;
         const int base = (dx * dx + dy * dy) < side * side / 8 ? 180 : 40;
         const auto level = static_cast<std::uint8_t>(base + noise(random));
-        picture->SetPixel(x, y, RGBApixel{level, static_cast<std::uint8_t>(level / 2),
-                                          static_cast<std::uint8_t>(255 - level), 0});
+        picture->SetPixel(x, y,
+                          RGBApixel{level, static_cast<std::uint8_t>(level / 2),
+                                    static_cast<std::uint8_t>(255 - level), 0});
       }
     }
     pictures.push_back(std::move(picture));
@@ -64,8 +66,23 @@ void BM_ExtractFeaturesWarm(benchmark::State& state) {
   BM_ExtractFeatures(state);
 }
 
+// One buffer reused for every image, as the streaming workflows run it: the
+// extraction alone, no copies.
+void BM_ImageFeatures(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const auto pictures = MakePictures(side);
+  ImageFeatures extraction(*pictures.front(), ExtractionPath::kFastest);
+  for (auto _ : state) {
+    for (const auto& picture : pictures) {
+      benchmark::DoNotOptimize(extraction.Compute(*picture).data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kImagesPerList);
+}
+
 }  // namespace
 
 // Fresh output memory for every list, as a run of the program gets.
 BENCHMARK(BM_ExtractFeatures)->Arg(16)->Arg(28)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractFeaturesWarm)->Arg(16)->Arg(28)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageFeatures)->Arg(16)->Arg(28)->Arg(32)->Unit(benchmark::kMillisecond);

@@ -8,10 +8,9 @@
 #include <cstddef>
 
 #include "extraction/cells/histogram.h"
+#include "extraction/feature_layout.h"
 
 namespace {
-
-constexpr int kBins = 8;
 
 // The read-only accessor's rule on a matrix that covers its storage.
 int Mirror(int index, int size) {
@@ -27,8 +26,8 @@ bool InMirrorReach(int first, int last, int size) {
 }  // namespace
 
 bool ResolveCellPixels(const std::vector<Squares>& cells, int rows, int cols, CellPixels* pixels) {
-  if (rows < 1 || cols < 1 || rows > kCellPixelsMaxSide || cols > kCellPixelsMaxSide) return false;
-  if (cells.size() * kBins > UINT16_MAX) return false;
+  if (rows < 1 || cols < 1 || rows > kFrameSide || cols > kFrameSide) return false;
+  if (cells.size() * kBinCount > UINT16_MAX) return false;
   pixels->rows = rows;
   pixels->cols = cols;
   pixels->cell_count = cells.size();
@@ -43,8 +42,9 @@ bool ResolveCellPixels(const std::vector<Squares>& cells, int rows, int cols, Ce
     }
     for (int i = cell.first_row; i <= cell.last_row; ++i) {
       for (int j = cell.first_col; j <= cell.last_col; ++j) {
-        pixels->offsets.push_back(static_cast<std::uint16_t>(Mirror(i, rows) * cols + Mirror(j, cols)));
-        pixels->cell_starts.push_back(static_cast<std::uint16_t>(k * kBins));
+        pixels->offsets.push_back(
+            static_cast<std::uint16_t>(Mirror(i, rows) * cols + Mirror(j, cols)));
+        pixels->cell_starts.push_back(static_cast<std::uint16_t>(k * kBinCount));
       }
     }
   }
@@ -69,21 +69,22 @@ int OrientationBin(double gx, double gy) {
   // Also takes zeros (atan2 tells +0 from -0), infinities and NaNs.
   if (!(scale >= kSmallestScale) || !(std::fabs(below_eighth) > margin) ||
       !(std::fabs(above_three_eighths) > margin)) {
-    return BinOf(std::atan2(gy, gx), kBins);
+    return BinOf(std::atan2(gy, gx), kBinCount);
   }
   // The number of boundaries phi has passed (beyond 3pi/8 is beyond pi/8);
   // summed rather than branched, as a noisy picture's zones are unpredictable.
   const int zone = (below_eighth > 0) + (above_three_eighths < 0);
   // [gy < 0][gx < 0][zone]: directions near 0, pi/4, pi/2, 3pi/4, pi and the
   // negative ones (bin 4 + k for k * pi / 4, bin 0 for +-pi).
+  static_assert(kBinCount == 8, "the table holds the 8-bin layout");
   static constexpr int kBinOf[2][2][3] = {{{4, 5, 6}, {0, 7, 6}}, {{4, 3, 2}, {0, 1, 2}}};
   return kBinOf[gy < 0][gx < 0][zone];
 }
 
 void CellHistograms(const Matrix<double>& gx, const Matrix<double>& gy, const CellPixels& pixels,
                     std::vector<float>& buffer) {
-  assert(buffer.size() >= pixels.cell_count * kBins);
-  constexpr int kMaxPixels = kCellPixelsMaxSide * kCellPixelsMaxSide;
+  assert(buffer.size() >= pixels.cell_count * kBinCount);
+  constexpr int kMaxPixels = kFrameSide * kFrameSide;
   std::uint8_t bin[kMaxPixels];
   float value[kMaxPixels];
   const int rows = pixels.rows;
@@ -110,5 +111,5 @@ void CellHistograms(const Matrix<double>& gx, const Matrix<double>& gy, const Ce
     const int offset = offsets[p];
     out[cell_starts[p] + bin[offset]] = value[offset];  // the last pixel of a bin wins
   }
-  Normalize_Histogram(kBins, buffer);
+  Normalize_Histogram(kBinCount, buffer);
 }

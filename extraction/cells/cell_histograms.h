@@ -12,9 +12,6 @@
 #include "extraction/gradients/matrix.h"
 #include "extraction/cells/squares.h"
 
-// Largest working side: the derivative filters' scratch is 32 x 32.
-constexpr int kCellPixelsMaxSide = 32;
-
 // Every cell's pixels, in cell order and scan order within a cell: the
 // pixel's offset into a rows x cols matrix and its cell's first element.
 struct CellPixels {
@@ -25,17 +22,17 @@ struct CellPixels {
   std::vector<std::uint16_t> cell_starts;
 };
 
-// False, leaving *pixels unspecified, when the size is outside 1..32 or a
+// False, leaving *pixels unspecified, when a side is outside 1..kFrameSide or a
 // cell reaches beyond one mirror width (where the read-only accessor fails),
 // or there are too many cells for 16-bit element numbers.
 bool ResolveCellPixels(const std::vector<Squares>& cells, int rows, int cols, CellPixels* pixels);
 
-// Bin (of 8) of the direction atan2(gy, gx) under the histogram's rule.
+// Bin (of kBinCount) of the direction atan2(gy, gx) under the histogram's rule.
 // Decided from the signs and tan(pi / 8) unless the direction lies within
 // about 1e-9 of a bin boundary, where atan2 itself decides.
 int OrientationBin(double gx, double gy);
 
-// Overwrites buffer (cell count * 8 floats) with the image's normalised
+// Overwrites buffer (cell count * kBinCount floats) with the image's normalised
 // histograms; gx and gy must cover pixels.rows x pixels.cols.
 void CellHistograms(const Matrix<double>& gx, const Matrix<double>& gy, const CellPixels& pixels,
                     std::vector<float>& buffer);

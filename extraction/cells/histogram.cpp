@@ -67,7 +67,8 @@ void Normalize_Histogram(int bin_count, std::vector<float>& buffer) {
         sum[lane] += x * x;
       }
     }
-    for (std::size_t lane = 0; lane < kLanes; ++lane) ScaleGroup(first + lane * group, group, sum[lane]);
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+      ScaleGroup(first + lane * group, group, sum[lane]);
   }
   for (; g < groups; ++g) {
     float* first = values + g * group;

@@ -16,11 +16,11 @@ void AppendLayout(std::vector<Squares>& cells, int first_row, int last_row, int 
 }  // namespace
 
 void InitializeSquares(std::vector<Squares>& cells) {
-  AppendLayout(cells, 3, 27, 2, 3, 27, 2, 3, 3);   // 3 x 3 squares, overlapping by one
-  AppendLayout(cells, 0, 31, 3, 0, 31, 3, 4, 4);   // 4 x 4 squares
-  AppendLayout(cells, 0, 31, 4, 0, 31, 4, 5, 5);   // 5 x 5 squares
-  AppendLayout(cells, 9, 22, 1, 8, 24, 1, 2, 1);   // vertical pairs in the centre
-  AppendLayout(cells, 9, 22, 1, 8, 24, 1, 1, 2);   // horizontal pairs
-  AppendLayout(cells, 9, 22, 2, 8, 24, 1, 3, 1);   // vertical triples
-  AppendLayout(cells, 9, 22, 1, 8, 24, 2, 1, 3);   // horizontal triples
+  AppendLayout(cells, 3, 27, 2, 3, 27, 2, 3, 3);  // 3 x 3 squares, overlapping by one
+  AppendLayout(cells, 0, 31, 3, 0, 31, 3, 4, 4);  // 4 x 4 squares
+  AppendLayout(cells, 0, 31, 4, 0, 31, 4, 5, 5);  // 5 x 5 squares
+  AppendLayout(cells, 9, 22, 1, 8, 24, 1, 2, 1);  // vertical pairs in the centre
+  AppendLayout(cells, 9, 22, 1, 8, 24, 1, 1, 2);  // horizontal pairs
+  AppendLayout(cells, 9, 22, 2, 8, 24, 1, 3, 1);  // vertical triples
+  AppendLayout(cells, 9, 22, 1, 8, 24, 2, 1, 3);  // horizontal triples
 }

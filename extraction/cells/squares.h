@@ -13,5 +13,6 @@ struct Squares {
   std::int32_t last_col;
 };
 
-// Appends the 952 cells laid over the 32 x 32 frame, in feature order.
+// Appends the kCellCount cells laid over the kFrameSide x kFrameSide frame
+// (feature_layout.h), in feature order.
 void InitializeSquares(std::vector<Squares>& cells);

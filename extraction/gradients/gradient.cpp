@@ -12,7 +12,9 @@ double SquaredLength(double gx, double gy) {
   return x * x + y * y;
 }
 
-double Direction(double gx, double gy) { return std::atan2(gy, gx); }
+double Direction(double gx, double gy) {
+  return std::atan2(gy, gx);
+}
 
 // Applies op to every element of out's extent, reading gx and gy at the same
 // index; direct indexing when all three matrices cover that extent.

@@ -1,5 +1,8 @@
 #include "extraction/gradients/gray_scale.h"
 
+#include <cassert>
+#include <cstddef>
+
 #include "bmp/bmp.h"
 
 namespace {
@@ -8,20 +11,30 @@ double Intensity(const RGBApixel& pixel) {
   return 0.299 * pixel.Red + 0.587 * pixel.Green + 0.114 * pixel.Blue;
 }
 
+// Calls use(i, j, pixel) for matrix row i (the picture's x) outer and column
+// j (its y) inner.
+template <typename Use>
+void ReadTransposed(const BMP* image, int rows, int cols, Use use) {
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < cols; ++j) use(i, j, image->GetPixel(i, j));
+  }
+}
+
 }  // namespace
 
 void GrayScale(const BMP* image, Matrix<double>& intensity) {
+  // Every matrix covers its own storage (construction makes no other kind),
+  // so the elements can be written directly.
   const int rows = intensity.n_rows;
   const int cols = intensity.n_cols;
-  if (CoversExtent(intensity, rows, cols)) {
-    double* out = FirstElement(intensity);
-    for (int i = 0; i < rows; ++i) {
-      double* out_row = out + static_cast<std::ptrdiff_t>(i) * intensity.stride;
-      for (int j = 0; j < cols; ++j) out_row[j] = Intensity(image->GetPixel(i, j));
-    }
-    return;
-  }
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < cols; ++j) intensity(i, j, 0) = Intensity(image->GetPixel(i, j));
-  }
+  assert(CoversExtent(intensity, rows, cols));
+  double* out = FirstElement(intensity);
+  const std::ptrdiff_t stride = intensity.stride;
+  ReadTransposed(image, rows, cols, [out, stride](int i, int j, const RGBApixel& pixel) {
+    out[i * stride + j] = Intensity(pixel);
+  });
+}
+
+void ReadLikeGrayScale(const BMP* image, int rows, int cols) {
+  ReadTransposed(image, rows, cols, [](int, int, const RGBApixel&) {});
 }

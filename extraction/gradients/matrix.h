@@ -14,8 +14,14 @@ class Matrix {
   // Elements start at zero rather than indeterminate: a filter may read a
   // stale scratch element just before failing, and that must not be UB.
   Matrix(std::int32_t rows, std::int32_t cols)
-      : n_rows(rows), n_cols(cols), stride(cols), prows(0), pcols(0), flag(false),
-        storage_rows(rows), storage_cols(cols) {
+      : n_rows(rows),
+        n_cols(cols),
+        stride(cols),
+        prows(0),
+        pcols(0),
+        flag(false),
+        storage_rows(rows),
+        storage_cols(cols) {
     const std::int64_t count = static_cast<std::int64_t>(rows) * cols;
     if (count != 0) {
       // A negative count throws std::bad_array_new_length.

@@ -2,73 +2,24 @@
 
 #include <cstddef>
 
-namespace {
+#include "extraction/feature_layout.h"
 
-constexpr int kScratchSide = 32;
-
-}  // namespace
-
-static Matrix<double> sobel_tmp_matrix_(kScratchSide, kScratchSide);
+static Matrix<double> sobel_tmp_matrix_(kFrameSide, kFrameSide);
 
 namespace {
 
-// Sizes for which no access of either filter can fail: every index is then
-// inside its matrix and the loops below skip the accessors' tests. Any other
-// size takes the checked path, which fails exactly where it must.
-bool UncheckedSafe(const Matrix<double>& in, const Matrix<double>& out) {
+// Sizes at which no index of either filter can leave its matrix, so that the
+// loops may skip the accessors' tests.
+bool IndicesStayInside(const Matrix<double>& in, const Matrix<double>& out) {
   const int rows = in.n_rows;
   const int cols = in.n_cols;
-  return rows >= 2 && cols >= 2 && rows <= kScratchSide && cols <= kScratchSide &&
+  return rows >= 2 && cols >= 2 && rows <= kFrameSide && cols <= kFrameSide &&
          CoversExtent(in, rows, cols) && CoversExtent(out, rows, cols) &&
          CoversExtent(sobel_tmp_matrix_, rows, cols);
 }
 
-void SobelXChecked(const Matrix<double>& in, Matrix<double>& out) {
-  Matrix<double>& t = sobel_tmp_matrix_;
-  const int rows = in.n_rows;
-  const int cols = in.n_cols;
-  for (int i = 1; i < rows - 1; ++i) {
-    for (int j = 0; j < cols; ++j) {
-      t(i, j, 0) = 2 * in(i, j, 0) + (in(i - 1, j, 0) + in(i + 1, j, 0));
-    }
-  }
-  for (int j = 0; j < cols; ++j) {
-    t(0, j, 0) = 2 * in(1, j, 0) + 2 * in(0, j, 0);
-    t(rows - 1, j, 0) = 2 * (in(rows - 2, j, 0) + in(rows - 1, j, 0));
-  }
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 1; j < cols - 1; ++j) out(i, j, 0) = t(i, j + 1, 0) - t(i, j - 1, 0);
-  }
-  for (int i = 0; i < rows; ++i) {
-    out(i, 0, 0) = 0;
-    out(i, cols - 1, 0) = 0;
-  }
-}
-
-void SobelYChecked(const Matrix<double>& in, Matrix<double>& out) {
-  Matrix<double>& t = sobel_tmp_matrix_;
-  const int rows = in.n_rows;
-  const int cols = in.n_cols;
-  for (int i = 1; i < rows - 1; ++i) {
-    for (int j = 0; j < cols; ++j) t(i, j, 0) = in(i - 1, j, 0) - in(i + 1, j, 0);
-  }
-  for (int j = 0; j < cols; ++j) {
-    t(0, j, 0) = 0;
-    t(rows - 1, j, 0) = 0;
-  }
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 1; j < cols - 1; ++j) {
-      out(i, j, 0) = 2 * t(i, j, 0) + (t(i, j + 1, 0) + t(i, j - 1, 0));
-    }
-  }
-  for (int i = 0; i < rows; ++i) {
-    out(i, 0, 0) = 2 * (t(i, 1, 0) + t(i, 0, 0));
-    out(i, cols - 1, 0) = 2 * (t(i, cols - 2, 0) + t(i, cols - 1, 0));
-  }
-}
-
-// Plain row pointers for the unchecked loops.
-struct Rows {
+// Row starts of the input, the scratch and the output, for the direct loops.
+struct RowStarts {
   const double* in;
   std::ptrdiff_t in_stride;
   double* t;
@@ -81,13 +32,13 @@ struct Rows {
   double* Out(int i) const { return out + i * out_stride; }
 };
 
-Rows RowsOf(const Matrix<double>& in, Matrix<double>& out) {
-  return Rows{FirstElement(in),  in.stride,  FirstElement(sobel_tmp_matrix_),
-              sobel_tmp_matrix_.stride, FirstElement(out), out.stride};
+RowStarts RowStartsOf(const Matrix<double>& in, Matrix<double>& out) {
+  return RowStarts{FirstElement(in),         in.stride,         FirstElement(sobel_tmp_matrix_),
+                   sobel_tmp_matrix_.stride, FirstElement(out), out.stride};
 }
 
-void SobelXUnchecked(const Matrix<double>& in, Matrix<double>& out) {
-  const Rows m = RowsOf(in, out);
+void SobelXDirect(const Matrix<double>& in, Matrix<double>& out) {
+  const RowStarts m = RowStartsOf(in, out);
   const int rows = in.n_rows;
   const int cols = in.n_cols;
   for (int i = 1; i < rows - 1; ++i) {
@@ -118,8 +69,8 @@ void SobelXUnchecked(const Matrix<double>& in, Matrix<double>& out) {
   }
 }
 
-void SobelYUnchecked(const Matrix<double>& in, Matrix<double>& out) {
-  const Rows m = RowsOf(in, out);
+void SobelYDirect(const Matrix<double>& in, Matrix<double>& out) {
+  const RowStarts m = RowStartsOf(in, out);
   const int rows = in.n_rows;
   const int cols = in.n_cols;
   for (int i = 1; i < rows - 1; ++i) {
@@ -147,18 +98,77 @@ void SobelYUnchecked(const Matrix<double>& in, Matrix<double>& out) {
 
 }  // namespace
 
+void Sobel_x_ThroughAccessors(const Matrix<double>& in, Matrix<double>& out) {
+  Matrix<double>& t = sobel_tmp_matrix_;
+  const int rows = in.n_rows;
+  const int cols = in.n_cols;
+  for (int i = 1; i < rows - 1; ++i) {
+    for (int j = 0; j < cols; ++j) {
+      t(i, j, 0) = 2 * in(i, j, 0) + (in(i - 1, j, 0) + in(i + 1, j, 0));
+    }
+  }
+  for (int j = 0; j < cols; ++j) {
+    t(0, j, 0) = 2 * in(1, j, 0) + 2 * in(0, j, 0);
+    t(rows - 1, j, 0) = 2 * (in(rows - 2, j, 0) + in(rows - 1, j, 0));
+  }
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 1; j < cols - 1; ++j) out(i, j, 0) = t(i, j + 1, 0) - t(i, j - 1, 0);
+  }
+  for (int i = 0; i < rows; ++i) {
+    out(i, 0, 0) = 0;
+    out(i, cols - 1, 0) = 0;
+  }
+}
+
+void Sobel_y_ThroughAccessors(const Matrix<double>& in, Matrix<double>& out) {
+  Matrix<double>& t = sobel_tmp_matrix_;
+  const int rows = in.n_rows;
+  const int cols = in.n_cols;
+  for (int i = 1; i < rows - 1; ++i) {
+    for (int j = 0; j < cols; ++j) t(i, j, 0) = in(i - 1, j, 0) - in(i + 1, j, 0);
+  }
+  for (int j = 0; j < cols; ++j) {
+    t(0, j, 0) = 0;
+    t(rows - 1, j, 0) = 0;
+  }
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 1; j < cols - 1; ++j) {
+      out(i, j, 0) = 2 * t(i, j, 0) + (t(i, j + 1, 0) + t(i, j - 1, 0));
+    }
+  }
+  for (int i = 0; i < rows; ++i) {
+    out(i, 0, 0) = 2 * (t(i, 1, 0) + t(i, 0, 0));
+    out(i, cols - 1, 0) = 2 * (t(i, cols - 2, 0) + t(i, cols - 1, 0));
+  }
+}
+
 void Sobel_x(const Matrix<double>& in, Matrix<double>& out) {
-  if (UncheckedSafe(in, out)) {
-    SobelXUnchecked(in, out);
+  if (IndicesStayInside(in, out)) {
+    SobelXDirect(in, out);
   } else {
-    SobelXChecked(in, out);
+    Sobel_x_ThroughAccessors(in, out);
   }
 }
 
 void Sobel_y(const Matrix<double>& in, Matrix<double>& out) {
-  if (UncheckedSafe(in, out)) {
-    SobelYUnchecked(in, out);
+  if (IndicesStayInside(in, out)) {
+    SobelYDirect(in, out);
   } else {
-    SobelYChecked(in, out);
+    Sobel_y_ThroughAccessors(in, out);
   }
+}
+
+void Sobel_x_FailOversized(int rows, int cols) {
+  if (rows <= kFrameSide && cols <= kFrameSide) return;
+  // Pass 1 writes the scratch over rows 1 .. rows - 2 (row-major), pass 2 over
+  // rows 0 and rows - 1 column by column. Too many columns: pass 1 leaves at
+  // (1, kFrameSide), or pass 2 at (0, kFrameSide) when pass 1 has no rows.
+  // Too many rows only: pass 1 or 2 leaves at (kFrameSide, 0).
+  int row = kFrameSide;
+  int col = 0;
+  if (cols > kFrameSide) {
+    row = rows >= 3 ? 1 : 0;
+    col = kFrameSide;
+  }
+  sobel_tmp_matrix_(row, col, 0);  // prints the report and throws
 }

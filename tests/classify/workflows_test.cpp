@@ -49,7 +49,8 @@ class Workflows : public testing::Test {
 };
 
 TEST_F(Workflows, TrainThenPredictThenEvaluate) {
-  const ProgramRun train = Classify({"--data_set", "data/train.txt", "--model", "model.txt", "--train"});
+  const ProgramRun train =
+      Classify({"--data_set", "data/train.txt", "--model", "model.txt", "--train"});
   ASSERT_EQ(train.status, 0) << train.out << train.err;
   EXPECT_TRUE(Contains(train.out, "optimization finished")) << train.out;  // LIBLINEAR's own lines
   EXPECT_EQ(train.err, "");
@@ -57,8 +58,8 @@ TEST_F(Workflows, TrainThenPredictThenEvaluate) {
   EXPECT_TRUE(Contains(model, "nr_feature 7616\n")) << model;
   EXPECT_TRUE(Contains(model, "label -3 0 2000000000\n")) << model;
 
-  const ProgramRun predict = Classify(
-      {"--data_set", "data/train.txt", "--model", "model.txt", "--predict", "--predicted_labels", "out.txt"});
+  const ProgramRun predict = Classify({"--data_set", "data/train.txt", "--model", "model.txt",
+                                       "--predict", "--predicted_labels", "out.txt"});
   ASSERT_EQ(predict.status, 0) << predict.out << predict.err;
   EXPECT_EQ(ReadFile(dir_ / "out.txt"), PredictionsText("data", set_, set_.labels));
   EXPECT_EQ(ReadFile(dir_ / "model.txt"), model);  // predicting leaves the model alone
@@ -80,16 +81,19 @@ TEST_F(Workflows, StoredLabelsPlayNoPartInPrediction) {
   ImageSet relabelled = set_;
   for (auto& label : relabelled.labels) label = 77;
   dir_.Write("data/unknown.txt", ListText(relabelled));
-  const ProgramRun run = Classify({"-d", "data/unknown.txt", "-m", "model.txt", "-p", "-l", "out.txt"});
+  const ProgramRun run =
+      Classify({"-d", "data/unknown.txt", "-m", "model.txt", "-p", "-l", "out.txt"});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(ReadFile(dir_ / "out.txt"), PredictionsText("data", set_, set_.labels));
 }
 
 TEST_F(Workflows, TrainAndPredictInOneRunMatchTwoRuns) {
-  const ProgramRun both = Classify({"-d", "data/train.txt", "-m", "model.txt", "-t", "-p", "-l", "out.txt"});
+  const ProgramRun both =
+      Classify({"-d", "data/train.txt", "-m", "model.txt", "-t", "-p", "-l", "out.txt"});
   ASSERT_EQ(both.status, 0) << both.out << both.err;
   ASSERT_EQ(Classify({"-d", "data/train.txt", "-m", "model2.txt", "-t"}).status, 0);
-  ASSERT_EQ(Classify({"-d", "data/train.txt", "-m", "model2.txt", "-p", "-l", "out2.txt"}).status, 0);
+  ASSERT_EQ(Classify({"-d", "data/train.txt", "-m", "model2.txt", "-p", "-l", "out2.txt"}).status,
+            0);
   EXPECT_EQ(ReadFile(dir_ / "model.txt"), ReadFile(dir_ / "model2.txt"));
   EXPECT_EQ(ReadFile(dir_ / "out.txt"), ReadFile(dir_ / "out2.txt"));
   EXPECT_EQ(ReadFile(dir_ / "out.txt"), PredictionsText("data", set_, set_.labels));
@@ -101,7 +105,8 @@ TEST_F(Workflows, MissingImageStaysInAsATinyImage) {
   with_gap.labels.insert(with_gap.labels.begin() + 4, 0);
   dir_.Write("data/gap.txt", ListText(with_gap));
 
-  const ProgramRun run = Classify({"-d", "data/gap.txt", "-m", "model.txt", "-t", "-p", "-l", "out.txt"});
+  const ProgramRun run =
+      Classify({"-d", "data/gap.txt", "-m", "model.txt", "-t", "-p", "-l", "out.txt"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Contains(run.out, "EasyBMP Error: Cannot open file data/img/none.bmp for input.\n"));
   const std::string predictions = ReadFile(dir_ / "out.txt");
@@ -125,7 +130,9 @@ struct Failure {
   const char* output;   // the file that must be left as it was
 };
 
-void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.name; }
+void PrintTo(const Failure& failure, std::ostream* out) {
+  *out << failure.name;
+}
 
 class FailedRun : public Workflows, public testing::WithParamInterface<Failure> {
  protected:
@@ -166,26 +173,50 @@ TEST_P(FailedRun, EndsWithStatusOneAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Stops, FailedRun,
     testing::Values(
-        Failure{"train_missing_list", {"-d", "nothing.txt", "-m", "model.txt", "-t"}, "nothing.txt", "model.txt"},
-        Failure{"train_empty_list", {"-d", "empty.txt", "-m", "model.txt", "-t"}, "empty.txt", "model.txt"},
-        Failure{"predict_missing_list", {"-d", "nothing.txt", "-m", "good_model.txt", "-p", "-l", "out.txt"},
-                "nothing.txt", "out.txt"},
-        Failure{"predict_missing_model", {"-d", "data/train.txt", "-m", "none.txt", "-p", "-l", "out.txt"},
-                "none.txt", "out.txt"},
-        Failure{"predict_not_a_model", {"-d", "data/train.txt", "-m", "not_a_model.txt", "-p", "-l", "out.txt"},
-                "not_a_model.txt", "out.txt"},
+        Failure{"train_missing_list",
+                {"-d", "nothing.txt", "-m", "model.txt", "-t"},
+                "nothing.txt",
+                "model.txt"},
+        Failure{"train_empty_list",
+                {"-d", "empty.txt", "-m", "model.txt", "-t"},
+                "empty.txt",
+                "model.txt"},
+        Failure{"predict_missing_list",
+                {"-d", "nothing.txt", "-m", "good_model.txt", "-p", "-l", "out.txt"},
+                "nothing.txt",
+                "out.txt"},
+        Failure{"predict_missing_model",
+                {"-d", "data/train.txt", "-m", "none.txt", "-p", "-l", "out.txt"},
+                "none.txt",
+                "out.txt"},
+        Failure{"predict_not_a_model",
+                {"-d", "data/train.txt", "-m", "not_a_model.txt", "-p", "-l", "out.txt"},
+                "not_a_model.txt",
+                "out.txt"},
         Failure{"predict_model_for_other_data",
-                {"-d", "data/train.txt", "-m", "other_model.txt", "-p", "-l", "out.txt"}, "3 features", "out.txt"},
-        Failure{"train_oversized_first_image", {"-d", "big/list.txt", "-m", "model.txt", "-t"}, "Out of bounds",
+                {"-d", "data/train.txt", "-m", "other_model.txt", "-p", "-l", "out.txt"},
+                "3 features",
+                "out.txt"},
+        Failure{"train_oversized_first_image",
+                {"-d", "big/list.txt", "-m", "model.txt", "-t"},
+                "Out of bounds",
                 "model.txt"},
         Failure{"predict_oversized_first_image",
-                {"-d", "big/list.txt", "-m", "good_model.txt", "-p", "-l", "out.txt"}, "Out of bounds", "out.txt"},
+                {"-d", "big/list.txt", "-m", "good_model.txt", "-p", "-l", "out.txt"},
+                "Out of bounds",
+                "out.txt"},
         Failure{"train_and_predict_missing_list",
-                {"-d", "nothing.txt", "-m", "model.txt", "-t", "-p", "-l", "out.txt"}, "nothing.txt", "out.txt"},
-        Failure{"model_path_in_missing_folder", {"-d", "data/train.txt", "-m", "no/model.txt", "-t"},
-                "no/model.txt", "no"},
+                {"-d", "nothing.txt", "-m", "model.txt", "-t", "-p", "-l", "out.txt"},
+                "nothing.txt",
+                "out.txt"},
+        Failure{"model_path_in_missing_folder",
+                {"-d", "data/train.txt", "-m", "no/model.txt", "-t"},
+                "no/model.txt",
+                "no"},
         Failure{"predictions_path_in_missing_folder",
-                {"-d", "data/train.txt", "-m", "good_model.txt", "-p", "-l", "no/out.txt"}, "no/out.txt", "no"}),
+                {"-d", "data/train.txt", "-m", "good_model.txt", "-p", "-l", "no/out.txt"},
+                "no/out.txt",
+                "no"}),
     [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
 
 TEST_F(Workflows, MissingModelIsNoticedAfterEveryImageIsRead) {
@@ -195,7 +226,8 @@ TEST_F(Workflows, MissingModelIsNoticedAfterEveryImageIsRead) {
   dir_.Write("data/list.txt", ListText(with_last_missing));
   const ProgramRun run = Classify({"-d", "data/list.txt", "-m", "none.txt", "-p", "-l", "out.txt"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Contains(run.out, "Cannot open file data/img/last_missing.bmp for input.")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "Cannot open file data/img/last_missing.bmp for input."))
+      << run.out;
   EXPECT_TRUE(Contains(run.err, "none.txt")) << run.err;
   EXPECT_FALSE(Exists("out.txt"));
 }
@@ -206,22 +238,24 @@ TEST_F(Workflows, ExtractionErrorLinesComeBeforeTheStop) {
   const ProgramRun run = Classify({"-d", "big/list.txt", "-m", "model.txt", "-t"});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(Contains(run.out, "Out of bounds. Operator ().")) << run.out;
-  EXPECT_TRUE(Contains(run.err, "Out of bounds. Operator ().")) << run.err;  // the payload, unchanged
+  EXPECT_TRUE(Contains(run.err, "Out of bounds. Operator ()."))
+      << run.err;  // the payload, unchanged
   EXPECT_FALSE(Contains(run.out, "optimization finished"));
 }
 
 // Debian's LIBLINEAR tools, where installed, read our model files and write
 // ones that classify reads.
 bool HaveLiblinearTools() {
-  return access("/usr/bin/liblinear-train", X_OK) == 0 && access("/usr/bin/liblinear-predict", X_OK) == 0;
+  return access("/usr/bin/liblinear-train", X_OK) == 0 &&
+         access("/usr/bin/liblinear-predict", X_OK) == 0;
 }
 
 TEST_F(Workflows, LiblinearPredictReadsOurModel) {
   if (!HaveLiblinearTools()) GTEST_SKIP() << "liblinear-tools not installed";
   ASSERT_EQ(Classify({"-d", "data/train.txt", "-m", "model.txt", "-t"}).status, 0);
   dir_.Write("points.txt", "0 1:0.5 7616:1\n2000000000 100:0.25\n");
-  const ProgramRun run =
-      RunProgram("/usr/bin/liblinear-predict", {"points.txt", "model.txt", "labels.txt"}, dir_.path());
+  const ProgramRun run = RunProgram("/usr/bin/liblinear-predict",
+                                    {"points.txt", "model.txt", "labels.txt"}, dir_.path());
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const std::string labels = ReadFile(dir_ / "labels.txt");
   EXPECT_EQ(CountLines(labels), 2u);
@@ -235,16 +269,19 @@ TEST_F(Workflows, ClassifyPredictsWithAModelOfLiblinearTrain) {
   if (!HaveLiblinearTools()) GTEST_SKIP() << "liblinear-tools not installed";
   // Two classes that differ in one feature, the last index fixing the count.
   dir_.Write("points.txt", "5 1:1 7616:0\n5 1:0.9 7616:0\n-9 2:1 7616:0.1\n-9 2:0.8 7616:0\n");
-  const ProgramRun train = RunProgram("/usr/bin/liblinear-train", {"points.txt", "model.txt"}, dir_.path());
+  const ProgramRun train =
+      RunProgram("/usr/bin/liblinear-train", {"points.txt", "model.txt"}, dir_.path());
   ASSERT_EQ(train.status, 0) << train.out << train.err;
-  const ProgramRun run = Classify({"-d", "data/train.txt", "-m", "model.txt", "-p", "-l", "out.txt"});
+  const ProgramRun run =
+      Classify({"-d", "data/train.txt", "-m", "model.txt", "-p", "-l", "out.txt"});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const std::string predictions = ReadFile(dir_ / "out.txt");
   EXPECT_EQ(CountLines(predictions), set_.names.size());
   std::size_t start = 0;
   while (start < predictions.size()) {
     const std::size_t end = predictions.find('\n', start);
-    const std::string label = predictions.substr(predictions.rfind(' ', end) + 1, end - predictions.rfind(' ', end) - 1);
+    const std::string label =
+        predictions.substr(predictions.rfind(' ', end) + 1, end - predictions.rfind(' ', end) - 1);
     EXPECT_TRUE(label == "5" || label == "-9") << label;
     start = end + 1;
   }

@@ -17,12 +17,15 @@ using feature_test::Gray;
 using feature_test::MakePicture;
 
 RGBApixel Noise(int x, int y) {
-  const unsigned v = (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u + 17u);
+  const unsigned v =
+      (static_cast<unsigned>(x) * 2654435761u) ^ (static_cast<unsigned>(y) * 40503u + 17u);
   return RGBApixel{static_cast<std::uint8_t>(v >> 3), static_cast<std::uint8_t>(v >> 11),
                    static_cast<std::uint8_t>(v >> 19), 0};
 }
 
-RGBApixel Disc(int x, int y) { return Gray((x - 12) * (x - 12) + (y - 15) * (y - 15) < 50 ? 230 : 10); }
+RGBApixel Disc(int x, int y) {
+  return Gray((x - 12) * (x - 12) + (y - 15) * (y - 15) < 50 ? 230 : 10);
+}
 
 TFeatures Extract(const TDataSet& data_set) {
   TFeatures features;
@@ -91,10 +94,15 @@ TEST(ExtractFeatures, FailingFirstImagesPrintTheirLinesAndRaiseTheText) {
     std::string raised;
   };
   const Case cases[] = {
-      {15, "Error. Out of bounds. Const operator ().\n" + terminated, "Out of bounds. Const operator ()."},
-      {33, "rows = 1\ncols = 32\nprows = 0\npcols = 0\nError. Out of bounds. Operator ().\n" + terminated,
+      {15, "Error. Out of bounds. Const operator ().\n" + terminated,
+       "Out of bounds. Const operator ()."},
+      {33,
+       "rows = 1\ncols = 32\nprows = 0\npcols = 0\nError. Out of bounds. Operator ().\n" +
+           terminated,
        "Out of bounds. Operator ()."},
-      {1, "rows = 0\ncols = -1\nprows = 0\npcols = 0\nError. Out of bounds. Operator ().\n" + terminated,
+      {1,
+       "rows = 0\ncols = -1\nprows = 0\npcols = 0\nError. Out of bounds. Operator ().\n" +
+           terminated,
        "Out of bounds. Operator ()."},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,6 @@
 #pragma once
-// Helpers of the feature tests: standard output capture, in-memory pictures,
-// and a plain extraction written straight from the description of the
-// arithmetic, every access through the checked accessors, to hold the fast
-// code to the bit.
+// Helpers of the feature tests: standard output capture and in-memory
+// pictures.
 
 #include <cstdint>
 #include <functional>
@@ -53,12 +51,5 @@ struct NamedPattern {
 
 // Pictures that reach every bin, the borders, the mirror and both zero cases.
 std::vector<NamedPattern> Patterns();
-
-// Plain extraction of a list, failure lines and all (the buffer is zeroed
-// before each image's binning).
-void ReferenceExtractFeatures(const TDataSet& data_set, TFeatures* features);
-
-// The bin of direction theta under the 8-bin rule.
-int ReferenceBin(double theta);
 
 }  // namespace feature_test

@@ -23,7 +23,9 @@ TEST(GrayScale, WeightsOfThePixelBytes) {
     double intensity;
   };
   const Case cases[] = {
-      {{0, 0, 255, 0}, 76.245}, {{30, 20, 10, 0}, 18.15}, {{255, 255, 255, 0}, 255},
+      {{0, 0, 255, 0}, 76.245},
+      {{30, 20, 10, 0}, 18.15},
+      {{255, 255, 255, 0}, 255},
       {{0, 0, 0, 255}, 0},  // Alpha is not read
   };
   for (const Case& c : cases) {
@@ -37,9 +39,8 @@ TEST(GrayScale, WeightsOfThePixelBytes) {
 }
 
 TEST(GrayScale, MatrixRowIsThePicturesX) {
-  BMP picture = feature_test::MakePicture(2, 2, [](int x, int y) {
-    return feature_test::Gray(x == 1 && y == 0 ? 255 : 0);
-  });
+  BMP picture = feature_test::MakePicture(
+      2, 2, [](int x, int y) { return feature_test::Gray(x == 1 && y == 0 ? 255 : 0); });
   Matrix<double> m(2, 2);
   GrayScale(&picture, m);
   EXPECT_DOUBLE_EQ(m(1, 0, 0), 255);
@@ -49,7 +50,8 @@ TEST(GrayScale, MatrixRowIsThePicturesX) {
 }
 
 TEST(GrayScale, CoordinatesOutsideThePictureUseTheEdgePixelWithTheKitsWarning) {
-  BMP picture = feature_test::MakePicture(1, 2, [](int, int y) { return feature_test::Gray(y ? 200 : 100); });
+  BMP picture =
+      feature_test::MakePicture(1, 2, [](int, int y) { return feature_test::Gray(y ? 200 : 100); });
   Matrix<double> m(2, 2);  // reads x = 1, outside the 1-pixel width
   CoutCapture capture;
   GrayScale(&picture, m);
@@ -173,8 +175,8 @@ TEST(Sobel, OversizedAndOneColumnInputsFailWithTheReport) {
       {false, 1, 1, "rows = 0\ncols = -1\nprows = 0\npcols = 0\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.horizontal ? "Sobel_x " : "Sobel_y ") + std::to_string(c.rows) + " x " +
-                 std::to_string(c.cols));
+    SCOPED_TRACE(std::string(c.horizontal ? "Sobel_x " : "Sobel_y ") + std::to_string(c.rows) +
+                 " x " + std::to_string(c.cols));
     const Matrix<double> in = Filled(c.rows, c.cols, [](int i, int j) { return i * j; });
     Matrix<double> out(c.rows, c.cols);
     std::string raised;
@@ -186,6 +188,35 @@ TEST(Sobel, OversizedAndOneColumnInputsFailWithTheReport) {
     }
     EXPECT_EQ(capture.Text(), c.report);
     EXPECT_EQ(raised, *c.report ? "Out of bounds. Operator ()." : "");
+  }
+}
+
+// Sobel_x_FailOversized stands in for Sobel_x on pictures too large to hold:
+// the same report and error for every shape that leaves the scratch, and
+// nothing for shapes that fit.
+TEST(Sobel, FailOversizedReportsWhatSobelXWould) {
+  const auto outcome = [](const std::function<void()>& run) {
+    CoutCapture capture;
+    std::string raised = "(none)";
+    try {
+      run();
+    } catch (const std::string& text) {
+      raised = text;
+    }
+    return capture.Text() + raised;
+  };
+  for (int rows : {1, 2, 3, 31, 32, 33, 40}) {
+    for (int cols : {1, 2, 3, 31, 32, 33, 40}) {
+      SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(cols));
+      if (rows <= 32 && cols <= 32) {
+        EXPECT_EQ(outcome([&] { Sobel_x_FailOversized(rows, cols); }), "(none)");
+        continue;
+      }
+      const Matrix<double> in = Filled(rows, cols, [](int i, int j) { return i - j; });
+      Matrix<double> out(rows, cols);
+      EXPECT_EQ(outcome([&] { Sobel_x_FailOversized(rows, cols); }),
+                outcome([&] { Sobel_x(in, out); }));
+    }
   }
 }
 

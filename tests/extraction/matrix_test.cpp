@@ -25,12 +25,13 @@ TEST(MatrixReadOnly, MirrorsOneWidthBeyondEachBorder) {
     int size, row, col, want_row, want_col;
   };
   const Case cases[] = {
-      {3, -1, 1, 0, 1},    {3, 3, 1, 2, 1},     {3, 1, -3, 1, 2},    {3, 1, 1, 1, 1},
-      {16, -1, 0, 0, 0},   {16, -16, 0, 15, 0}, {16, -17, 0, 15, 0}, {16, 16, 0, 15, 0},
-      {16, 31, 0, 0, 0},   {16, 0, -32, 0, 0},  {16, 0, 31, 0, 0},   {16, 30, 30, 1, 1},
+      {3, -1, 1, 0, 1},  {3, 3, 1, 2, 1},     {3, 1, -3, 1, 2},    {3, 1, 1, 1, 1},
+      {16, -1, 0, 0, 0}, {16, -16, 0, 15, 0}, {16, -17, 0, 15, 0}, {16, 16, 0, 15, 0},
+      {16, 31, 0, 0, 0}, {16, 0, -32, 0, 0},  {16, 0, 31, 0, 0},   {16, 30, 30, 1, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.size) + ": (" + std::to_string(c.row) + ", " + std::to_string(c.col) + ")");
+    SCOPED_TRACE(std::to_string(c.size) + ": (" + std::to_string(c.row) + ", " +
+                 std::to_string(c.col) + ")");
     const Matrix<double> m = Numbered(c.size, c.size);
     EXPECT_EQ(m(c.row, c.col, 0), 100 * c.want_row + c.want_col);
   }
@@ -40,8 +41,8 @@ TEST(MatrixReadOnly, BeyondOneMirrorWidthRaisesSilently) {
   struct Case {
     int rows, cols, row, col;
   };
-  const Case cases[] = {{3, 3, 1, 6}, {16, 16, 32, 0}, {16, 16, -33, 0}, {16, 16, 0, 32},
-                        {16, 16, 0, -33}, {0, 0, 0, 0}, {4, 0, 0, 0}};
+  const Case cases[] = {{3, 3, 1, 6},     {16, 16, 32, 0}, {16, 16, -33, 0}, {16, 16, 0, 32},
+                        {16, 16, 0, -33}, {0, 0, 0, 0},    {4, 0, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.row) + ", " + std::to_string(c.col));
     const Matrix<double> m(c.rows, c.cols);

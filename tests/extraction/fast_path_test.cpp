@@ -1,5 +1,6 @@
-// The extraction against the plain reference, bit for bit: vectors, printed
-// lines (the kit's warnings included) and raised texts.
+// The fastest extraction against the plain one (each step as written, every
+// access through the matrix accessors), bit for bit: vectors, printed lines
+// (the kit's warnings included) and raised texts.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ long FirstDifference(const std::vector<float>& a, const std::vector<float>& b) {
 
 void ExpectSameOutcome(const TDataSet& data_set) {
   const Outcome fast = Run(ExtractFeatures, data_set);
-  const Outcome plain = Run(feature_test::ReferenceExtractFeatures, data_set);
+  const Outcome plain = Run(ExtractFeaturesPlain, data_set);
   EXPECT_EQ(fast.raised, plain.raised);
   EXPECT_EQ(fast.printed, plain.printed);
   ASSERT_EQ(fast.features.size(), plain.features.size());
@@ -54,7 +55,7 @@ void ExpectSameOutcome(const TDataSet& data_set) {
     SCOPED_TRACE("image " + std::to_string(n));
     EXPECT_EQ(fast.features[n].second, plain.features[n].second);
     const long at = FirstDifference(fast.features[n].first, plain.features[n].first);
-    EXPECT_EQ(at, -1) << "fast " << fast.features[n].first.at(at < 0 ? 0 : at) << " reference "
+    EXPECT_EQ(at, -1) << "fast " << fast.features[n].first.at(at < 0 ? 0 : at) << " plain "
                       << plain.features[n].first.at(at < 0 ? 0 : at);
   }
 }
@@ -64,26 +65,30 @@ struct Size {
   int height;
 };
 
-TEST(ReferenceComparison, WorkingSizesAndLaterImagesOfOtherSizes) {
-  const Size working_sizes[] = {{16, 16}, {16, 32}, {32, 16}, {17, 29}, {23, 16}, {28, 28},
-                                {30, 20}, {31, 31}, {31, 32}, {32, 32}};
+// Every test picture at every working size, with each pattern's picture as
+// the list's first once; then pictures transposed, smaller and larger than
+// the working size.
+TEST(FastPath, EveryWorkingSizeEveryPictureAndLaterImagesOfOtherSizes) {
   const Size later_sizes[] = {{1, 1}, {8, 5}, {40, 36}, {33, 12}};
   const auto patterns = feature_test::Patterns();
-  for (const Size& size : working_sizes) {
-    for (std::size_t p = 0; p < patterns.size(); ++p) {
-      SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", " +
-                   patterns[p].name);
-      const auto& next = patterns[(p + 1) % patterns.size()];
+  for (int width = 16; width <= 32; ++width) {
+    for (int height = 16; height <= 32; ++height) {
+      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
       std::vector<BMP> pictures;
-      pictures.push_back(MakePicture(size.width, size.height, patterns[p].pixel));
-      pictures.push_back(MakePicture(size.width, size.height, next.pixel));
-      pictures.push_back(MakePicture(size.height, size.width, patterns[p].pixel));
-      for (const Size& later : later_sizes) {
-        pictures.push_back(MakePicture(later.width, later.height, next.pixel));
+      for (const auto& pattern : patterns) {
+        pictures.push_back(MakePicture(width, height, pattern.pixel));
       }
+      pictures.push_back(MakePicture(height, width, patterns[2].pixel));
+      pictures.push_back(MakePicture(height, width, patterns.back().pixel));
+      for (const Size& later : later_sizes) {
+        pictures.push_back(MakePicture(later.width, later.height, patterns.back().pixel));
+      }
+      // The pattern that comes first changes from size to size.
+      const std::size_t first_of_size = (width * 33 + height) % patterns.size();
       TDataSet data_set;
       for (std::size_t n = 0; n < pictures.size(); ++n) {
-        data_set.emplace_back(&pictures[n], static_cast<std::int32_t>(n) - 2);
+        const std::size_t at = n < patterns.size() ? (n + first_of_size) % patterns.size() : n;
+        data_set.emplace_back(&pictures[at], static_cast<std::int32_t>(n) - 2);
       }
       ExpectSameOutcome(data_set);
     }
@@ -92,7 +97,7 @@ TEST(ReferenceComparison, WorkingSizesAndLaterImagesOfOtherSizes) {
 
 // Every first-image size that fails, including the ones whose failure is
 // replayed without running the filters.
-TEST(ReferenceComparison, FailingFirstImages) {
+TEST(FastPath, FailingFirstImages) {
   const Size sizes[] = {{15, 15}, {33, 33}, {1, 1},  {40, 2},  {2, 40},  {1, 40},
                         {40, 1},  {3, 33},  {33, 3}, {15, 20}, {20, 15}, {16, 15},
                         {1, 20},  {20, 1},  {2, 2},  {34, 20}, {20, 34}, {33, 40}};

@@ -1,0 +1,69 @@
+#include "extraction/image_features.h"
+
+#include <algorithm>
+
+#include "bmp/bmp.h"
+#include "extraction/cells/histogram.h"
+#include "extraction/feature_layout.h"
+#include "extraction/gradients/gradient.h"
+#include "extraction/gradients/gray_scale.h"
+#include "extraction/gradients/sobel.h"
+
+namespace {
+
+// The first image's height; a picture the filters cannot take fails here.
+int CheckedRows(const BMP& first) {
+  const int rows = first.TellHeight();
+  const int cols = first.TellWidth();
+  if (rows > kFrameSide || cols > kFrameSide) {
+    ReadLikeGrayScale(&first, rows, cols);
+    Sobel_x_FailOversized(rows, cols);
+  }
+  return rows;
+}
+
+std::vector<Squares> Cells() {
+  std::vector<Squares> cells;
+  InitializeSquares(cells);
+  return cells;
+}
+
+// Sides from 16 to kFrameSide: every step's reads and writes stay inside,
+// so the fastest code may run.
+bool ResolveForFastest(const std::vector<Squares>& cells, int rows, int cols, CellPixels* pixels) {
+  return rows >= 2 && cols >= 2 && ResolveCellPixels(cells, rows, cols, pixels);
+}
+
+}  // namespace
+
+ImageFeatures::ImageFeatures(const BMP& first, ExtractionPath path)
+    : rows_(CheckedRows(first)),
+      cols_(first.TellWidth()),
+      cells_(Cells()),
+      fastest_(path == ExtractionPath::kFastest &&
+               ResolveForFastest(cells_, rows_, cols_, &pixels_)),
+      intensity_(rows_, cols_),
+      gx_(rows_, cols_),
+      gy_(rows_, cols_),
+      magnitude_(fastest_ ? 0 : rows_, fastest_ ? 0 : cols_),
+      direction_(fastest_ ? 0 : rows_, fastest_ ? 0 : cols_),
+      buffer_(cells_.size() * kBinCount, 0.0f) {}
+
+const std::vector<float>& ImageFeatures::Compute(const BMP& image) {
+  GrayScale(&image, intensity_);
+  if (fastest_) {
+    Sobel_x(intensity_, gx_);
+    Sobel_y(intensity_, gy_);
+    CellHistograms(gx_, gy_, pixels_, buffer_);  // starts from a zeroed buffer
+    return buffer_;
+  }
+  Sobel_x_ThroughAccessors(intensity_, gx_);
+  Sobel_y_ThroughAccessors(intensity_, gy_);
+  Gradient(gx_, gy_, magnitude_);
+  Angle(gx_, gy_, direction_);
+  // Bins no pixel reaches would otherwise carry the previous image's values,
+  // making a vector depend on its position in the list.
+  std::fill(buffer_.begin(), buffer_.end(), 0.0f);
+  Histogram(magnitude_, direction_, cells_, kBinCount, buffer_);
+  return buffer_;
+}

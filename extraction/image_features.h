@@ -1,0 +1,53 @@
+#pragma once
+// One list's extraction, image by image. The matrices, the cells and the
+// feature buffer are made once, at the working size that the list's first
+// image fixes, and serve every image of the list.
+
+#include <vector>
+
+#include "extraction/cells/cell_histograms.h"
+#include "extraction/cells/squares.h"
+#include "extraction/gradients/matrix.h"
+
+class BMP;
+
+// Which code computes the vectors. Both give the same vectors, printed lines
+// and errors, bit for bit.
+enum class ExtractionPath {
+  // Direct loops, and CellHistograms in place of Gradient, Angle and
+  // Histogram, wherever the working size lets no step fail.
+  kFastest,
+  // GrayScale, Sobel_x and Sobel_y through the matrix accessors, Gradient,
+  // Angle and Histogram: each step as written, for every size.
+  kPlain,
+};
+
+class ImageFeatures {
+ public:
+  // The working size is the first image's TellHeight() rows by TellWidth()
+  // columns. A side above kFrameSide fails here, the way the filters would
+  // fail on it (after GrayScale's reads of the picture), without allocating
+  // anything of the picture's size.
+  ImageFeatures(const BMP& first, ExtractionPath path);
+
+  // The image's kFeatureCount features, read at the working size. The result
+  // is overwritten by the next call. Throws as the steps do; sides below 16
+  // fail on the first image.
+  const std::vector<float>& Compute(const BMP& image);
+
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+ private:
+  int rows_;
+  int cols_;
+  std::vector<Squares> cells_;
+  CellPixels pixels_;
+  bool fastest_;
+  Matrix<double> intensity_;
+  Matrix<double> gx_;
+  Matrix<double> gy_;
+  Matrix<double> magnitude_;
+  Matrix<double> direction_;
+  std::vector<float> buffer_;
+};
