@@ -11,55 +11,34 @@
 #include <string>
 #include <type_traits>
 
+#include "classifier/sparse_row.h"
+
 namespace {
 
-[[noreturn]] void Refuse(const char* operation, const std::string& reason) {
+[[noreturn]] void ThrowRefusal(const char* operation, const std::string& reason) {
   throw std::runtime_error(std::string(operation) + " refused: " + reason);
 }
 
-[[noreturn]] void RefuseUnmet(const char* operation, const std::string& condition) {
-  Refuse(operation, condition + " does not hold");
+[[noreturn]] void ThrowUnmet(const char* operation, const std::string& condition) {
+  ThrowRefusal(operation, condition + " does not hold");
 }
 
 // Returns the vector length that every sample must have, or refuses.
 int CheckedFeatureCount(const TFeatures& samples, const char* operation) {
-  if (samples.empty()) RefuseUnmet(operation, "number_of_samples > 0");
+  if (samples.empty()) ThrowUnmet(operation, "number_of_samples > 0");
   if (samples.size() > static_cast<std::size_t>(INT_MAX)) {
-    RefuseUnmet(operation, "number_of_samples <= INT_MAX");
+    ThrowUnmet(operation, "number_of_samples <= INT_MAX");
   }
   const std::size_t n = samples.front().first.size();
-  if (n == 0) RefuseUnmet(operation, "number_of_features > 0");
+  if (n == 0) ThrowUnmet(operation, "number_of_features > 0");
   // Feature indices run from 1 to n in an int.
-  if (n >= static_cast<std::size_t>(INT_MAX)) RefuseUnmet(operation, "number_of_features < INT_MAX");
+  if (n >= static_cast<std::size_t>(INT_MAX)) ThrowUnmet(operation, "number_of_features < INT_MAX");
   for (const auto& sample : samples) {
     if (sample.first.size() != n) {
-      RefuseUnmet(operation, "every feature vector has number_of_features elements");
+      ThrowUnmet(operation, "every feature vector has number_of_features elements");
     }
   }
   return static_cast<int>(n);
-}
-
-// Writes the non-zero features of one vector in index order, then the
-// terminator; returns the node after the terminator. LIBLINEAR's arithmetic
-// skips nothing that a zero would contribute, so sparse rows train the same
-// model as dense ones with a quarter of the memory.
-feature_node* FillRow(const std::vector<float>& features, feature_node* node) {
-  for (std::size_t j = 0; j < features.size(); ++j) {
-    if (features[j] != 0.0f) {
-      node->index = static_cast<int>(j + 1);
-      node->value = features[j];
-      ++node;
-    }
-  }
-  node->index = -1;
-  node->value = 0.0;
-  return node + 1;
-}
-
-std::size_t RowLength(const std::vector<float>& features) {
-  std::size_t length = 1;  // the terminator
-  for (float value : features) length += value != 0.0f;
-  return length;
 }
 
 // LIBLINEAR's training problem: all rows in one node array.
@@ -84,7 +63,7 @@ Problem BuildProblem(Samples& samples, int number_of_features) {
   std::size_t total = 0;
   for (std::size_t i = 0; i < l; ++i) {
     row_start[i] = total;
-    total += RowLength(samples[i].first);
+    total += SparseRowLength(samples[i].first);
   }
   // Not value-initialised: every node is written below, and untouched pages
   // stay out of the resident set until then.
@@ -92,7 +71,7 @@ Problem BuildProblem(Samples& samples, int number_of_features) {
   for (std::size_t i = 0; i < l; ++i) built.rows[i] = built.nodes.get() + row_start[i];
   for (std::size_t i = l; i-- > 0;) {
     built.y[i] = static_cast<double>(samples[i].second);
-    FillRow(samples[i].first, built.rows[i]);
+    WriteSparseRow(samples[i].first, built.rows[i]);
     if constexpr (!std::is_const_v<Samples>) std::vector<float>().swap(samples[i].first);
   }
   built.record.l = static_cast<int>(l);
@@ -122,7 +101,7 @@ void TrainOn(const TClassifierParams& params, Samples& samples, TModel* model) {
   const int n = CheckedFeatureCount(samples, "Train");
   if (params.nr_weight < 0 ||
       (params.nr_weight > 0 && (params.weight_label == nullptr || params.weight == nullptr))) {
-    RefuseUnmet("Train", "nr_weight == 0 or both weight arrays given");
+    ThrowUnmet("Train", "nr_weight == 0 or both weight arrays given");
   }
 
   parameter param{};  // p = 0, init_sol = none
@@ -139,7 +118,7 @@ void TrainOn(const TClassifierParams& params, Samples& samples, TModel* model) {
   shape.l = static_cast<int>(samples.size());
   shape.n = n;
   shape.bias = -1;
-  if (const char* error = check_parameter(&shape, &param)) Refuse("Train", error);
+  if (const char* error = check_parameter(&shape, &param)) ThrowRefusal("Train", error);
 
   const Problem built = BuildProblem(samples, n);
   struct model* trained = train(&built.record, &param);
@@ -162,14 +141,14 @@ void TClassifier::Predict(const TFeatures& samples, const TModel& model,
                           std::vector<std::int32_t>* labels) const {
   const int n = CheckedFeatureCount(samples, "Predict");
   const struct model* held = model.get();
-  if (held == nullptr) Refuse("Predict", "the model holder is empty");
+  if (held == nullptr) ThrowRefusal("Predict", "the model holder is empty");
   if (check_regression_model(held) || get_nr_class(held) < 1) {
-    Refuse("Predict", "the model is not a classification model");
+    ThrowRefusal("Predict", "the model is not a classification model");
   }
   if (get_nr_feature(held) != n) {
     // LIBLINEAR would silently ignore the extra features of either side.
-    Refuse("Predict", "the model has " + std::to_string(get_nr_feature(held)) +
-                          " features, the feature vectors have " + std::to_string(n));
+    ThrowRefusal("Predict", "the model has " + std::to_string(get_nr_feature(held)) +
+                                " features, the feature vectors have " + std::to_string(n));
   }
 
   // A model trained with a bias term (LIBLINEAR's own tools can make one)
@@ -178,7 +157,7 @@ void TClassifier::Predict(const TFeatures& samples, const TModel& model,
   labels->reserve(labels->size() + samples.size());
   std::unique_ptr<feature_node[]> row(new feature_node[static_cast<std::size_t>(n) + 2]);
   for (const auto& sample : samples) {
-    feature_node* end = FillRow(sample.first, row.get()) - 1;
+    feature_node* end = WriteSparseRow(sample.first, row.get()) - 1;
     if (with_bias) {
       *end++ = feature_node{n + 1, held->bias};
       *end = feature_node{-1, 0.0};
