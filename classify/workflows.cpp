@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "bmp/bmp.h"
 #include "classifier/classifier.h"
 #include "extraction/extract_features.h"
+#include "extraction/load_images.h"
 #include "labels/label_list.h"
 #include "classifier/model.h"
 #include "messages/quoted_path.h"
@@ -31,8 +31,7 @@ class ImagesRelease {
 // Reads the list and computes the features of its images; the images are
 // released again before this returns. A list without entries stops here,
 // before anything is loaded.
-TFeatures ListFeatures(const std::string& data_set_path, const char* mode,
-                       TFileList* file_list) {
+TFeatures ListFeatures(const std::string& data_set_path, const char* mode, TFileList* file_list) {
   LoadFileList(data_set_path, file_list);
   if (file_list->empty()) {
     throw std::runtime_error(std::string("Cannot ") + mode + ": the data set list " +
@@ -86,19 +85,4 @@ void PredictData(const std::string& data_set_path, const std::string& model_path
     error[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(error[0])));
     throw std::runtime_error(error);
   }
-}
-
-void LoadImages(const TFileList& file_list, TDataSet* data_set) {
-  data_set->reserve(data_set->size() + file_list.size());
-  for (const auto& entry : file_list) {
-    auto image = std::make_unique<BMP>();
-    // A file that cannot be read leaves the 1 x 1 image; the kit says why.
-    image->ReadFromFile(entry.first);
-    data_set->emplace_back(image.release(), entry.second);
-  }
-}
-
-void ClearDataset(TDataSet* data_set) {
-  for (auto& entry : *data_set) delete entry.first;
-  TDataSet().swap(*data_set);
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bmp/bmp.h"
-#include "classify/workflows.h"
+#include "extraction/load_images.h"
 #include "bmp/bmp_writer.h"
 #include "tests/support/temp_dir.h"
 
