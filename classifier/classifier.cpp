@@ -23,63 +23,28 @@ namespace {
   ThrowRefusal(operation, condition + " does not hold");
 }
 
+// Feature indices run from 1 to n in an int.
+void CheckFeatureCount(std::size_t n, const char* operation) {
+  if (n == 0) ThrowUnmet(operation, "number_of_features > 0");
+  if (n >= static_cast<std::size_t>(INT_MAX)) ThrowUnmet(operation, "number_of_features < INT_MAX");
+}
+
+void CheckSampleCount(std::size_t l, const char* operation) {
+  if (l == 0) ThrowUnmet(operation, "number_of_samples > 0");
+  if (l > static_cast<std::size_t>(INT_MAX)) ThrowUnmet(operation, "number_of_samples <= INT_MAX");
+}
+
 // Returns the vector length that every sample must have, or refuses.
 int CheckedFeatureCount(const TFeatures& samples, const char* operation) {
-  if (samples.empty()) ThrowUnmet(operation, "number_of_samples > 0");
-  if (samples.size() > static_cast<std::size_t>(INT_MAX)) {
-    ThrowUnmet(operation, "number_of_samples <= INT_MAX");
-  }
+  CheckSampleCount(samples.size(), operation);
   const std::size_t n = samples.front().first.size();
-  if (n == 0) ThrowUnmet(operation, "number_of_features > 0");
-  // Feature indices run from 1 to n in an int.
-  if (n >= static_cast<std::size_t>(INT_MAX)) ThrowUnmet(operation, "number_of_features < INT_MAX");
+  CheckFeatureCount(n, operation);
   for (const auto& sample : samples) {
     if (sample.first.size() != n) {
       ThrowUnmet(operation, "every feature vector has number_of_features elements");
     }
   }
   return static_cast<int>(n);
-}
-
-// LIBLINEAR's training problem: all rows in one node array.
-struct Problem {
-  std::unique_ptr<double[]> y;
-  std::unique_ptr<feature_node[]> nodes;
-  std::unique_ptr<feature_node*[]> rows;
-  problem record{};
-};
-
-// With non-const samples each vector is released right after its row is
-// written. Going from the last sample to the first frees the most recently
-// allocated vectors first, which lets the allocator hand their memory back
-// while the node array fills.
-template <typename Samples>
-Problem BuildProblem(Samples& samples, int number_of_features) {
-  const std::size_t l = samples.size();
-  Problem built;
-  built.y.reset(new double[l]);
-  built.rows.reset(new feature_node*[l]);
-  std::vector<std::size_t> row_start(l);
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < l; ++i) {
-    row_start[i] = total;
-    total += SparseRowLength(samples[i].first);
-  }
-  // Not value-initialised: every node is written below, and untouched pages
-  // stay out of the resident set until then.
-  built.nodes.reset(new feature_node[total]);
-  for (std::size_t i = 0; i < l; ++i) built.rows[i] = built.nodes.get() + row_start[i];
-  for (std::size_t i = l; i-- > 0;) {
-    built.y[i] = static_cast<double>(samples[i].second);
-    WriteSparseRow(samples[i].first, built.rows[i]);
-    if constexpr (!std::is_const_v<Samples>) std::vector<float>().swap(samples[i].first);
-  }
-  built.record.l = static_cast<int>(l);
-  built.record.n = number_of_features;
-  built.record.y = built.y.get();
-  built.record.x = built.rows.get();
-  built.record.bias = -1;
-  return built;
 }
 
 // destroy_param releases the weight arrays with free(), so LIBLINEAR gets
@@ -95,35 +60,52 @@ T* MallocCopy(const T* source, int count) {
 struct ParameterRelease {
   void operator()(parameter* param) const { destroy_param(param); }
 };
+using HeldParameter = std::unique_ptr<parameter, ParameterRelease>;
 
-template <typename Samples>
-void TrainOn(const TClassifierParams& params, Samples& samples, TModel* model) {
-  const int n = CheckedFeatureCount(samples, "Train");
+// LIBLINEAR's settings from the record, refused unless LIBLINEAR accepts them
+// for a problem of l samples of n features.
+void FillParameter(const TClassifierParams& params, int l, int n, parameter* param) {
   if (params.nr_weight < 0 ||
       (params.nr_weight > 0 && (params.weight_label == nullptr || params.weight == nullptr))) {
     ThrowUnmet("Train", "nr_weight == 0 or both weight arrays given");
   }
-
-  parameter param{};  // p = 0, init_sol = none
-  param.solver_type = params.solver_type;
-  param.eps = params.eps;
-  param.C = params.C;
-  std::unique_ptr<parameter, ParameterRelease> param_guard(&param);
+  param->solver_type = params.solver_type;
+  param->eps = params.eps;
+  param->C = params.C;
   if (params.nr_weight > 0) {
-    param.weight_label = MallocCopy(params.weight_label, params.nr_weight);
-    param.weight = MallocCopy(params.weight, params.nr_weight);
-    param.nr_weight = params.nr_weight;
+    param->weight_label = MallocCopy(params.weight_label, params.nr_weight);
+    param->weight = MallocCopy(params.weight, params.nr_weight);
+    param->nr_weight = params.nr_weight;
   }
   problem shape{};
-  shape.l = static_cast<int>(samples.size());
+  shape.l = l;
   shape.n = n;
   shape.bias = -1;
-  if (const char* error = check_parameter(&shape, &param)) ThrowRefusal("Train", error);
+  if (const char* error = check_parameter(&shape, param)) ThrowRefusal("Train", error);
+}
 
-  const Problem built = BuildProblem(samples, n);
-  struct model* trained = train(&built.record, &param);
+void Fit(TrainingProblem& problem, const parameter& param, TModel* model) {
+  const struct problem record = problem.Record();
+  struct model* trained = train(&record, &param);
   if (trained == nullptr) throw std::runtime_error("Training failed: LIBLINEAR gave no model");
   *model = trained;
+}
+
+// With non-const samples each vector is released right after its row is
+// written.
+template <typename Samples>
+void TrainOn(const TClassifierParams& params, Samples& samples, TModel* model) {
+  const int n = CheckedFeatureCount(samples, "Train");
+  parameter param{};  // p = 0, init_sol = none
+  HeldParameter param_guard(&param);
+  FillParameter(params, static_cast<int>(samples.size()), n, &param);
+
+  TrainingProblem problem(samples.size());
+  for (auto& sample : samples) {
+    problem.Add(sample.first, sample.second);
+    if constexpr (!std::is_const_v<Samples>) std::vector<float>().swap(sample.first);
+  }
+  Fit(problem, param, model);
 }
 
 }  // namespace
@@ -137,32 +119,55 @@ void TClassifier::Train(TFeatures&& samples, TModel* model) const {
   samples.clear();
 }
 
+void TClassifier::Train(TrainingProblem& problem, TModel* model) const {
+  CheckSampleCount(problem.size(), "Train");
+  CheckFeatureCount(problem.number_of_features(), "Train");
+  parameter param{};
+  HeldParameter param_guard(&param);
+  FillParameter(params_, static_cast<int>(problem.size()),
+                static_cast<int>(problem.number_of_features()), &param);
+  Fit(problem, param, model);
+}
+
 void TClassifier::Predict(const TFeatures& samples, const TModel& model,
                           std::vector<std::int32_t>* labels) const {
   const int n = CheckedFeatureCount(samples, "Predict");
-  const struct model* held = model.get();
-  if (held == nullptr) ThrowRefusal("Predict", "the model holder is empty");
-  if (check_regression_model(held) || get_nr_class(held) < 1) {
+  VectorPredictor predictor(model, n);
+  labels->reserve(labels->size() + samples.size());
+  for (const auto& sample : samples) labels->push_back(predictor.Predict(sample.first));
+}
+
+VectorPredictor::VectorPredictor(const TModel& model, int number_of_features)
+    : model_(model.get()) {
+  CheckFeatureCount(static_cast<std::size_t>(number_of_features < 0 ? 0 : number_of_features),
+                    "Predict");
+  if (model_ == nullptr) ThrowRefusal("Predict", "the model holder is empty");
+  if (check_regression_model(model_) || get_nr_class(model_) < 1) {
     ThrowRefusal("Predict", "the model is not a classification model");
   }
-  if (get_nr_feature(held) != n) {
+  if (get_nr_feature(model_) != number_of_features) {
     // LIBLINEAR would silently ignore the extra features of either side.
-    ThrowRefusal("Predict", "the model has " + std::to_string(get_nr_feature(held)) +
-                                " features, the feature vectors have " + std::to_string(n));
+    ThrowRefusal("Predict", "the model has " + std::to_string(get_nr_feature(model_)) +
+                                " features, the feature vectors have " +
+                                std::to_string(number_of_features));
   }
-
   // A model trained with a bias term (LIBLINEAR's own tools can make one)
   // expects its bias as one more feature; predict does not add it itself.
-  const bool with_bias = held->bias >= 0;
-  labels->reserve(labels->size() + samples.size());
-  std::unique_ptr<feature_node[]> row(new feature_node[static_cast<std::size_t>(n) + 2]);
-  for (const auto& sample : samples) {
-    feature_node* end = WriteSparseRow(sample.first, row.get()) - 1;
-    if (with_bias) {
-      *end++ = feature_node{n + 1, held->bias};
-      *end = feature_node{-1, 0.0};
-    }
-    // The result is one of the model's integer labels, so the conversion is exact.
-    labels->push_back(static_cast<std::int32_t>(predict(held, row.get())));
+  with_bias_ = model_->bias >= 0;
+  row_.resize(static_cast<std::size_t>(number_of_features) + 2);
+}
+
+std::int32_t VectorPredictor::Predict(const std::vector<float>& features) {
+  // Room for the features, a bias node and the terminator.
+  if (features.size() + 2 != row_.size()) {
+    throw std::logic_error("Predict: a vector of " + std::to_string(features.size()) +
+                           " features for a model of " + std::to_string(row_.size() - 2));
   }
+  feature_node* end = WriteSparseRow(features, row_.data()) - 1;
+  if (with_bias_) {
+    *end++ = feature_node{get_nr_feature(model_) + 1, model_->bias};
+    *end = feature_node{-1, 0.0};
+  }
+  // The result is one of the model's integer labels, so the conversion is exact.
+  return static_cast<std::int32_t>(predict(model_, row_.data()));
 }

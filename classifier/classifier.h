@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "classifier/classifier_params.h"
-#include "extraction/data_set.h"
 #include "classifier/model.h"
+#include "classifier/training_problem.h"
+#include "extraction/data_set.h"
 
 class TClassifier {
  public:
@@ -20,6 +21,8 @@ class TClassifier {
   // is built, so that the vectors and the rows are not held in full at once.
   // The samples are left empty unless the call is refused.
   void Train(TFeatures&& samples, TModel* model) const;
+  // Trains on rows built one sample at a time.
+  void Train(TrainingProblem& problem, TModel* model) const;
 
   // Appends one predicted label per sample to *labels, in sample order. The
   // samples' own labels are not read.
@@ -28,4 +31,21 @@ class TClassifier {
 
  private:
   TClassifierParams params_;
+};
+
+// Predicts one vector at a time with a held model, through the rows Predict
+// gives LIBLINEAR.
+class VectorPredictor {
+ public:
+  // Refuses an empty holder, a model that is not a classification model and
+  // one made for vectors of another length. The model must outlive this.
+  VectorPredictor(const TModel& model, int number_of_features);
+
+  // The label of a vector of number_of_features values.
+  std::int32_t Predict(const std::vector<float>& features);
+
+ private:
+  const struct model* model_;
+  bool with_bias_;
+  std::vector<feature_node> row_;
 };

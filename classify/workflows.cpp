@@ -1,83 +1,77 @@
 #include "classify/workflows.h"
 
 #include <cctype>
-#include <memory>
+#include <exception>
+#include <optional>
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
 #include "classifier/classifier.h"
-#include "extraction/extract_features.h"
-#include "extraction/load_images.h"
-#include "labels/label_list.h"
 #include "classifier/model.h"
+#include "classifier/training_problem.h"
+#include "extraction/feature_stream.h"
+#include "labels/label_list.h"
 #include "messages/quoted_path.h"
 
 namespace {
 
-// Releases the images on every way out, an exception from the extraction
-// included.
-class ImagesRelease {
- public:
-  explicit ImagesRelease(TDataSet* data_set) : data_set_(data_set) {}
-  ~ImagesRelease() { ClearDataset(data_set_); }
-  ImagesRelease(const ImagesRelease&) = delete;
-  ImagesRelease& operator=(const ImagesRelease&) = delete;
-
- private:
-  TDataSet* data_set_;
-};
-
-// Reads the list and computes the features of its images; the images are
-// released again before this returns. A list without entries stops here,
-// before anything is loaded.
-TFeatures ListFeatures(const std::string& data_set_path, const char* mode, TFileList* file_list) {
-  LoadFileList(data_set_path, file_list);
-  if (file_list->empty()) {
+// The list's entries; a list without any stops here, before anything is read.
+TFileList ReadList(const std::string& data_set_path, const char* mode) {
+  TFileList file_list;
+  LoadFileList(data_set_path, &file_list);
+  if (file_list.empty()) {
     throw std::runtime_error(std::string("Cannot ") + mode + ": the data set list " +
                              QuotedPath(data_set_path) +
                              " is missing, unreadable or holds no entries");
   }
-  TDataSet data_set;
-  ImagesRelease release(&data_set);
-  LoadImages(*file_list, &data_set);
-  TFeatures features;
-  ExtractFeatures(data_set, &features);
-  return features;
+  return file_list;
 }
 
 }  // namespace
 
 void TrainClassifier(const std::string& data_set_path, const std::string& model_path) {
-  TFeatures features;
-  {
-    TFileList file_list;
-    features = ListFeatures(data_set_path, "train", &file_list);
-  }
+  const TFileList file_list = ReadList(data_set_path, "train");
+  // Each image's features go straight into their row; no vector is kept.
+  TrainingProblem problem(file_list.size());
+  StreamFeatures(file_list, [&problem](const std::vector<float>& features, std::int32_t label) {
+    problem.Add(features, label);
+  });
   TClassifierParams params;
   params.C = 0.01;
-  TClassifier classifier(params);
   TModel model;
-  // The feature vectors go as their rows for LIBLINEAR are built.
-  classifier.Train(std::move(features), &model);
+  TClassifier(params).Train(problem, &model);
   model.Save(model_path);
 }
 
 void PredictData(const std::string& data_set_path, const std::string& model_path,
                  const std::string& predictions_path) {
-  TFileList file_list;
-  const TFeatures features = ListFeatures(data_set_path, "predict", &file_list);
-
-  // Loaded only now, so that every image has been read first.
+  const TFileList file_list = ReadList(data_set_path, "predict");
+  // Loaded first, so that each vector is predicted as it comes; a model that
+  // cannot serve is still reported only after every image was read and its
+  // features computed.
   TModel model;
   model.Load(model_path);
+  std::optional<VectorPredictor> predictor;
+  std::exception_ptr refusal;
+  std::vector<std::int32_t> labels;
+  labels.reserve(file_list.size());
+  StreamFeatures(file_list, [&](const std::vector<float>& features, std::int32_t) {
+    if (model.get() == nullptr || refusal) return;
+    if (!predictor) {
+      try {
+        predictor.emplace(model, static_cast<int>(features.size()));
+      } catch (const std::runtime_error&) {
+        refusal = std::current_exception();
+        return;
+      }
+    }
+    labels.push_back(predictor->Predict(features));
+  });
   if (model.get() == nullptr) {
     throw std::runtime_error("Cannot predict: the model file " + QuotedPath(model_path) +
                              " is missing or not a model file");
   }
-  const TClassifier classifier{TClassifierParams{}};
-  std::vector<std::int32_t> labels;
-  classifier.Predict(features, model, &labels);
+  if (refusal) std::rethrow_exception(refusal);
 
   std::string error;
   if (!SavePredictions(file_list, labels, predictions_path, &error)) {

@@ -42,12 +42,11 @@ TEST_P(LabelPassThrough, TrainedLabelsArePredictedUnchanged) {
   EXPECT_EQ(predicted, LabelsOf(samples));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Labels, LabelPassThrough,
-    testing::Values(std::vector<std::int32_t>{-7, 0, 1000000},
-                    std::vector<std::int32_t>{0, 1},
-                    std::vector<std::int32_t>{INT_MIN, -1, INT_MAX},
-                    std::vector<std::int32_t>{5, 3, 9, 4}));
+INSTANTIATE_TEST_SUITE_P(Labels, LabelPassThrough,
+                         testing::Values(std::vector<std::int32_t>{-7, 0, 1000000},
+                                         std::vector<std::int32_t>{0, 1},
+                                         std::vector<std::int32_t>{INT_MIN, -1, INT_MAX},
+                                         std::vector<std::int32_t>{5, 3, 9, 4}));
 
 TEST(Predict, GivesOnlyTrainedLabelsForAnyInput) {
   TClassifier classifier(TClassifierParams{});
@@ -102,7 +101,8 @@ struct Refusal {
 std::vector<Refusal> EmptyInputs() {
   return {
       {"no samples", {}, "number_of_samples > 0"},
-      {"empty first vector", {{std::vector<float>{}, 1}, {std::vector<float>{1.0f}, 2}},
+      {"empty first vector",
+       {{std::vector<float>{}, 1}, {std::vector<float>{1.0f}, 2}},
        "number_of_features > 0"},
       {"vectors of two lengths",
        {{std::vector<float>{1.0f, 0.0f}, 1}, {std::vector<float>{1.0f}, 2}},
@@ -135,6 +135,19 @@ TEST(Train, RefusesEmptyInputAndKeepsTheHeldModel) {
     }
     EXPECT_EQ(consumed.size(), refusal.samples.size());  // a refused call consumes nothing
   }
+}
+
+TEST(Train, RefusesAProblemWithoutRows) {
+  TrainingProblem problem(4);
+  TModel model;
+  try {
+    TClassifier(TClassifierParams{}).Train(problem, &model);
+    ADD_FAILURE() << "not refused";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("number_of_samples > 0"), std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(model.get(), nullptr);
 }
 
 TEST(Predict, RefusesEmptyInputAndAppendsNothing) {
@@ -289,10 +302,22 @@ TEST(Train, SparseRowsGiveTheModelFileOfDenseRows) {
   classifier.Train(std::move(consumed), &model);
   model.Save(dir / "consumed");
 
+  // Rows added one at a time, in one block or (far more rows than
+  // expected) in many.
+  for (std::size_t expected_rows : {samples.size(), std::size_t{1}}) {
+    TrainingProblem problem(expected_rows);
+    for (const auto& sample : samples) problem.Add(sample.first, sample.second);
+    std::srand(1);
+    classifier.Train(problem, &model);
+    model.Save(dir / ("added_" + std::to_string(expected_rows)));
+  }
+
   const std::string expected = ReadFile(dir / "dense");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(ReadFile(dir / "sparse"), expected);
   EXPECT_EQ(ReadFile(dir / "consumed"), expected);
+  EXPECT_EQ(ReadFile(dir / ("added_" + std::to_string(samples.size()))), expected);
+  EXPECT_EQ(ReadFile(dir / "added_1"), expected);
 
   // Prediction through sparse rows agrees with LIBLINEAR on dense ones.
   reference = load_model((dir / "dense").c_str());

@@ -1,0 +1,48 @@
+#pragma once
+// LIBLINEAR's training problem, built one sample at a time: no sample's
+// vector has to be held once its row is written.
+
+#include <linear.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TrainingProblem {
+ public:
+  // expected_rows sizes the label and row arrays and the first node blocks;
+  // more rows still fit.
+  explicit TrainingProblem(std::size_t expected_rows);
+  ~TrainingProblem();
+  TrainingProblem(const TrainingProblem&) = delete;
+  TrainingProblem& operator=(const TrainingProblem&) = delete;
+
+  // Appends the sample's sparse row and label. Every vector must have the
+  // length of the first (callers check; a mismatch throws std::logic_error).
+  void Add(const std::vector<float>& features, std::int32_t label);
+
+  std::size_t size() const { return rows_.size(); }
+  std::size_t number_of_features() const { return number_of_features_; }
+
+  // LIBLINEAR's record over the rows added so far, bias -1. Valid until the
+  // next Add; memory mapped beyond the last row is returned first.
+  problem Record();
+
+ private:
+  // Nodes in blocks mapped and filled in by the kernel in one call each:
+  // fresh pages touched one by one cost far more.
+  struct Block {
+    feature_node* nodes;
+    std::size_t capacity;
+    std::size_t used;
+  };
+  feature_node* Room(std::size_t length);
+  void ReturnUnusedTail(Block* block);
+
+  std::size_t expected_rows_;
+  std::size_t number_of_features_ = 0;
+  std::size_t nodes_so_far_ = 0;
+  std::vector<Block> blocks_;
+  std::vector<double> labels_;
+  std::vector<feature_node*> rows_;
+};
