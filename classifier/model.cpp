@@ -1,6 +1,8 @@
 #include "classifier/model.h"
 
+#include <fcntl.h>
 #include <linear.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +38,37 @@ bool ReadModelFile(const std::string& path, std::string* bytes) {
   return !in.bad();
 }
 
+// load_model reads only a path, so the checked bytes go into a sealed
+// in-memory file that nobody can change; where there is none, into a private
+// temporary file. Either way the loader sees exactly what was checked.
+model* LoadFromBytes(const std::string& bytes) {
+  int fd = memfd_create("model", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  std::string temporary;
+  if (fd < 0) {
+    temporary = (std::filesystem::temp_directory_path() / "model_XXXXXX").string();
+    fd = mkstemp(temporary.data());
+    if (fd < 0) return nullptr;
+  }
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t got = write(fd, bytes.data() + written, bytes.size() - written);
+    if (got <= 0) break;
+    written += static_cast<std::size_t>(got);
+  }
+  model* loaded = nullptr;
+  if (written == bytes.size()) {
+    if (temporary.empty()) {
+      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+      loaded = load_model(("/proc/self/fd/" + std::to_string(fd)).c_str());
+    } else {
+      loaded = load_model(temporary.c_str());
+    }
+  }
+  if (!temporary.empty()) std::remove(temporary.c_str());
+  close(fd);
+  return loaded;
+}
+
 // The folder's default permissions for a new file, as an open() would give.
 mode_t NewFileMode() {
   const mode_t mask = umask(0);
@@ -57,9 +90,7 @@ TModel& TModel::operator=(model* trained) {
 void TModel::Load(const std::string& path) {
   model_.reset();
   std::string bytes;
-  if (ReadModelFile(path, &bytes) && ModelFileIsSound(bytes)) {
-    model_.reset(load_model(path.c_str()));
-  }
+  if (ReadModelFile(path, &bytes) && ModelFileIsSound(bytes)) model_.reset(LoadFromBytes(bytes));
 }
 
 void TModel::Save(const std::string& path) const {

@@ -16,8 +16,10 @@ class TModel {
   // before is released (unless it is the same one).
   TModel& operator=(model* trained);
 
-  // Replaces the held model by the file's. A file that is missing or not a
-  // model file leaves the holder empty.
+  // Replaces the held model by the file's. The file is read once, and the
+  // loader gets exactly the bytes that were checked, whatever happens to the
+  // file meanwhile. A file that is missing or not a sound model file leaves
+  // the holder empty.
   void Load(const std::string& path);
 
   // Writes the held model through a temporary file in the same folder, so

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <linear.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "classifier/classifier.h"
@@ -137,40 +141,57 @@ TEST(Model, LoadRefusesUnsoundFiles) {
       {"empty", ""},
       {"not a model", "hello world\n"},
       {"label before nr_class",
-       "solver_type L2R_L2LOSS_SVC_DUAL\nlabel 1 2\nnr_class 2\nnr_feature 2\nbias -1\n" + good_tail},
-      {"no label line", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nnr_feature 2\nbias -1\n" + good_tail},
-      {"no bias", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\n" + good_tail},
-      {"nr_class twice",
-       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_class 9\nnr_feature 2\nbias -1\n" +
+       "solver_type L2R_L2LOSS_SVC_DUAL\nlabel 1 2\nnr_class 2\nnr_feature 2\nbias -1\n" +
            good_tail},
-      {"nr_class 0", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 0\nlabel\nnr_feature 2\nbias -1\n" + good_tail},
+      {"no label line",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nnr_feature 2\nbias -1\n" + good_tail},
+      {"no bias",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\n" + good_tail},
+      {"nr_class twice",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_class 9\nnr_feature 2\nbias "
+       "-1\n" +
+           good_tail},
+      {"nr_class 0",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 0\nlabel\nnr_feature 2\nbias -1\n" + good_tail},
       {"label out of range",
-       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 99999999999\nnr_feature 2\nbias -1\n" + good_tail},
-      {"too few labels", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 3\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 99999999999\nnr_feature 2\nbias -1\n" +
+           good_tail},
+      {"too few labels",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 3\nlabel 1 2\nnr_feature 2\nbias -1\n" +
+           good_tail},
       {"weights beyond the file",
-       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 1000000\nbias -1\n" + good_tail},
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 1000000\nbias -1\n" +
+           good_tail},
       {"weight count beyond an int",
-       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 3\nlabel 1 2 3\nnr_feature 1000000000\nbias -1\n" +
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 3\nlabel 1 2 3\nnr_feature 1000000000\nbias "
+       "-1\n" +
            good_tail},
       {"overflowing count",
-       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 99999999999999999999\nbias -1\n" +
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature "
+       "99999999999999999999\nbias -1\n" +
            good_tail},
-      {"missing weights", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\nw\n0.5\n"},
-      {"unknown solver", "solver_type NONE\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
+      {"missing weights",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\nw\n0.5\n"},
+      {"unknown solver",
+       "solver_type NONE\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
       {"long token", std::string(100, 'x') + "\n"},
       {"NUL inside a weight",
        "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\nw\n0.5\n-0" +
            std::string(3, '\0') + ".5\n"},
       {"NUL for a solver name",  // load_model would take it for an unnamed solver
-       "solver_type " + std::string(3, '\0') + "\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
-      {"NUL inside a count",
-       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2" + std::string(1, '\0') +
-           "0\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
+       "solver_type " + std::string(3, '\0') + "\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\n" +
+           good_tail},
+      {"NUL inside a count", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2" + std::string(1, '\0') +
+                                 "0\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
       {"weight not a number",
-       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\nw\n0.5\n1.5x\n"},
-      {"bias row missing", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias 1\n" + good_tail},
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias "
+       "-1\nw\n0.5\n1.5x\n"},
+      {"bias row missing",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias 1\n" +
+           good_tail},
       {"weights left over",
-       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\nw\n0.5\n-0.5\n1\n"},
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias "
+       "-1\nw\n0.5\n-0.5\n1\n"},
       {"two classes of the solver that keeps both",
        "solver_type MCSVM_CS\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
   };
@@ -186,21 +207,62 @@ TEST(Model, LoadRefusesUnsoundFiles) {
   EXPECT_EQ(model.get(), nullptr);
 
   // The same header in sound order loads.
-  model.Load(dir.Write("model.txt", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\n"
-                                    "nr_feature 2\nbias -1\n" + good_tail));
+  model.Load(dir.Write("model.txt",
+                       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\n"
+                       "nr_feature 2\nbias -1\n" +
+                           good_tail));
   ASSERT_NE(model.get(), nullptr);
   EXPECT_EQ(get_nr_feature(model.get()), 2);
-  model.Load(dir.Write("model.txt", "solver_type MCSVM_CS\nnr_class 2\nlabel 1 2\n"
-                                    "nr_feature 2\nbias 1\nw\n1 2\n3 4\n5 6\n"));
+  model.Load(dir.Write("model.txt",
+                       "solver_type MCSVM_CS\nnr_class 2\nlabel 1 2\n"
+                       "nr_feature 2\nbias 1\nw\n1 2\n3 4\n5 6\n"));
   EXPECT_NE(model.get(), nullptr);
+}
+
+// Another process may rewrite the model file while it is loaded: whatever
+// loads is a model that was checked, and predicts. The file flips in place
+// between a sound model and one that load_model reads into a model without
+// labels (predict would then read through a null pointer); each write
+// replaces the whole file at once.
+TEST(Model, LoadSurvivesAFileRewrittenMeanwhile) {
+  const std::string sound =
+      "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 4 6\nnr_feature 2\nbias -1\n"
+      "w\n0.5\n-0.5\n";
+  std::string no_labels =
+      "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nnr_feature 2\nbias -1\nw\n0.5\n-0.5\n";
+  no_labels.resize(sound.size(), ' ');
+  TempDir dir;
+  const std::string path = dir.Write("model.txt", sound);
+  const int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (std::size_t n = 0; !done; ++n) {
+      const std::string& text = n % 2 ? no_labels : sound;
+      if (pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) return;
+    }
+  });
+  for (int round = 0; round < 10000; ++round) {
+    TModel model;
+    model.Load(path);
+    if (model.get() == nullptr) continue;  // the check met the other content
+    std::vector<std::int32_t> labels;
+    TClassifier(TClassifierParams{})
+        .Predict({{{1.0f, 0.0f}, 0}, {{0.0f, 1.0f}, 0}}, model, &labels);
+    EXPECT_EQ(labels, (std::vector<std::int32_t>{4, 6}));
+  }
+  done = true;
+  writer.join();
+  close(fd);
 }
 
 // LIBLINEAR's predict leaves the bias feature to its caller.
 TEST(Model, PredictionUsesTheBiasOfAModelTrainedWithOne) {
   TempDir dir;
   TModel model;
-  model.Load(dir.Write("model.txt", "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 4 6\n"
-                                    "nr_feature 1\nbias 1\nw\n0.5\n-2\n"));
+  model.Load(dir.Write("model.txt",
+                       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 4 6\n"
+                       "nr_feature 1\nbias 1\nw\n0.5\n-2\n"));
   ASSERT_NE(model.get(), nullptr);
   std::vector<std::int32_t> labels;
   TClassifier(TClassifierParams{}).Predict({{{1.0f}, 0}, {{6.0f}, 0}}, model, &labels);
