@@ -82,8 +82,13 @@ void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_v
   BMP image;
   for (const auto& [path, label] : file_list) {
     // Its lines go out at once: every picture is read before anything of the
-    // extraction is printed.
-    ReadImage(path, &image);
+    // extraction is printed. After the first, only the part the extraction
+    // reads is kept.
+    if (extraction) {
+      extraction->ReadPicture(path, &image);
+    } else {
+      ReadImage(path, &image);
+    }
     if (error) continue;  // the rest is only read
     const std::vector<float>* features = nullptr;
     {

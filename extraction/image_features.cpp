@@ -17,6 +17,7 @@ int CheckedRows(const BMP& first) {
   const int cols = first.TellWidth();
   if (rows > kFrameSide || cols > kFrameSide) {
     ReadLikeGrayScale(&first, rows, cols);
+    first.ReportClampedReads();
     Sobel_x_FailOversized(rows, cols);
   }
   return rows;
@@ -51,6 +52,7 @@ ImageFeatures::ImageFeatures(const BMP& first, ExtractionPath path)
 
 const std::vector<float>& ImageFeatures::Compute(const BMP& image) {
   GrayScale(&image, intensity_);
+  image.ReportClampedReads();  // the reads beyond the kit's warning limit, if any
   if (fastest_) {
     Sobel_x(intensity_, gx_);
     Sobel_y(intensity_, gy_);
@@ -66,4 +68,8 @@ const std::vector<float>& ImageFeatures::Compute(const BMP& image) {
   std::fill(buffer_.begin(), buffer_.end(), 0.0f);
   Histogram(magnitude_, direction_, cells_, kBinCount, buffer_);
   return buffer_;
+}
+
+void ImageFeatures::ReadPicture(const std::string& path, BMP* image) const {
+  ReadForGrayScale(path, rows_, cols_, image);
 }

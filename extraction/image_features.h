@@ -3,6 +3,7 @@
 // feature buffer are made once, at the working size that the list's first
 // image fixes, and serve every image of the list.
 
+#include <string>
 #include <vector>
 
 #include "extraction/cells/cell_histograms.h"
@@ -34,6 +35,10 @@ class ImageFeatures {
   // is overwritten by the next call. Throws as the steps do; sides below 16
   // fail on the first image.
   const std::vector<float>& Compute(const BMP& image);
+
+  // Replaces *image by the picture at path, keeping only the part that
+  // Compute reads at the working size.
+  void ReadPicture(const std::string& path, BMP* image) const;
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "extraction/gradients/matrix.h"
 
 class BMP;
@@ -13,3 +15,9 @@ void GrayScale(const BMP* image, Matrix<double>& intensity);
 // with the kit's warnings, but without a matrix: a picture too large to work
 // on is still read the way the extraction reads it before it fails.
 void ReadLikeGrayScale(const BMP* image, int rows, int cols);
+
+// Replaces *image by the picture at path, keeping only the pixels GrayScale
+// reads for a rows x cols matrix: x below rows, y below cols. The picture's
+// sides, every line the kit prints and every pixel GrayScale gets stay as a
+// whole read gives them.
+void ReadForGrayScale(const std::string& path, int rows, int cols, BMP* image);

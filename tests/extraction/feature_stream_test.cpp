@@ -78,10 +78,10 @@ class FeatureStream : public testing::Test {
       const char* name;
       int width, height;
       PixelSource pixel;
-    } pictures[] = {{"noise28", 28, 28, noise}, {"disc28", 28, 28, disc},
-                    {"noise32", 32, 32, noise}, {"one", 1, 1, disc},
-                    {"wide", 20, 30, noise},    {"big", 40, 40, noise},
-                    {"small", 15, 15, disc},    {"tall", 12, 40, disc}};
+    } pictures[] = {
+        {"noise28", 28, 28, noise}, {"disc28", 28, 28, disc}, {"noise32", 32, 32, noise},
+        {"one", 1, 1, disc},        {"wide", 20, 30, noise},  {"big", 40, 40, noise},
+        {"small", 15, 15, disc},    {"tall", 12, 40, disc},   {"tower", 40, 300, noise}};
     for (const auto& picture : pictures) {
       ASSERT_TRUE(Write24BitBmp(dir_ / (std::string(picture.name) + ".bmp"), picture.width,
                                 picture.height, picture.pixel));
@@ -109,6 +109,8 @@ TEST_F(FeatureStream, GivesWhatTheDataSetPathGives) {
       {"non-square first", {"wide", "noise28", "missing", "one"}},
       {"oversized first", {"big", "noise28", "missing", "text", "disc28"}},
       {"oversized first, tall", {"tall", "missing", "noise28"}},
+      // More clamped reads than the kit warns about, and its count of the rest.
+      {"oversized first, reads beyond the warning limit", {"tower", "noise28", "missing"}},
       {"too small first", {"small", "missing", "noise28"}},
       {"unreadable first", {"missing", "noise28", "text"}},
       // Lines enough to be held outside memory before they are printed.
