@@ -66,7 +66,10 @@ int OrientationBin(double gx, double gy) {
   const double below_eighth = ay - kTanEighth * ax;
   const double above_three_eighths = ax - kTanEighth * ay;
   const double margin = kRelativeMargin * scale;
-  // Also takes zeros (atan2 tells +0 from -0), infinities and NaNs.
+  // No gradient, common in flat parts of a picture: atan2 gives +-0 for a
+  // positive zero gx (bin 4) and +-pi for a negative one (bin 0).
+  if (scale == 0) return std::signbit(gx) ? 0 : 4;
+  // Also takes infinities, NaNs and the tiniest values.
   if (!(scale >= kSmallestScale) || !(std::fabs(below_eighth) > margin) ||
       !(std::fabs(above_three_eighths) > margin)) {
     return BinOf(std::atan2(gy, gx), kBinCount);

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+
+#include "extraction/feature_layout.h"
 
 int BinOf(double theta, int bin_count) {
   const double w = M_PI / bin_count;
@@ -37,27 +40,24 @@ void Histogram(const Matrix<double>& magnitude, const Matrix<double>& direction,
 
 namespace {
 
-// Divides the group by the root of sum, its squares added in bin order.
-void ScaleGroup(float* values, std::size_t group, double sum) {
+// Divides the group by the root of sum, its squares added in bin order. The
+// root is zero only when every value is (it is at least the largest value):
+// those zeros are kept rather than made NaNs.
+template <typename GroupSize>
+void ScaleGroup(GroupSize group_size, float* values, double sum) {
+  const std::size_t group = group_size;
   const float norm = static_cast<float>(std::sqrt(sum));
-  // Zero only when every value is zero (the root is at least the largest
-  // value): keep those zeros rather than make NaNs.
   if (norm == 0) return;
   for (std::size_t b = 0; b < group; ++b) values[b] = values[b] / norm;
 }
 
-}  // namespace
-
-void Normalize_Histogram(int bin_count, std::vector<float>& buffer) {
-  if (bin_count <= 0) return;
-  const std::size_t group = static_cast<std::size_t>(bin_count);
-  // Whole groups only: a short tail (never made here) is left as it is.
-  const std::size_t groups = buffer.size() / group;
-  float* values = buffer.data();
+// Four groups at a time: four independent chains of additions for the
+// processor to overlap, each group's own sum still in bin order.
+template <typename GroupSize>
+void NormalizeGroups(GroupSize group_size, float* values, std::size_t groups) {
+  const std::size_t group = group_size;
   constexpr std::size_t kLanes = 4;
   std::size_t g = 0;
-  // Four groups at a time: four independent chains of additions for the
-  // processor to overlap. Each group's own sum keeps its order.
   for (; g + kLanes <= groups; g += kLanes) {
     float* first = values + g * group;
     double sum[kLanes] = {0, 0, 0, 0};
@@ -67,8 +67,9 @@ void Normalize_Histogram(int bin_count, std::vector<float>& buffer) {
         sum[lane] += x * x;
       }
     }
-    for (std::size_t lane = 0; lane < kLanes; ++lane)
-      ScaleGroup(first + lane * group, group, sum[lane]);
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      ScaleGroup(group_size, first + lane * group, sum[lane]);
+    }
   }
   for (; g < groups; ++g) {
     float* first = values + g * group;
@@ -77,6 +78,22 @@ void Normalize_Histogram(int bin_count, std::vector<float>& buffer) {
       const double x = first[b];
       sum += x * x;
     }
-    ScaleGroup(first, group, sum);
+    ScaleGroup(group_size, first, sum);
+  }
+}
+
+}  // namespace
+
+void Normalize_Histogram(int bin_count, std::vector<float>& buffer) {
+  if (bin_count <= 0) return;
+  const std::size_t group = static_cast<std::size_t>(bin_count);
+  // Whole groups only: a short tail (never made here) is left as it is.
+  const std::size_t groups = buffer.size() / group;
+  // The features' own bin count as a constant, so that each group's loops
+  // unroll into straight vector code.
+  if (bin_count == kBinCount) {
+    NormalizeGroups(std::integral_constant<std::size_t, kBinCount>(), buffer.data(), groups);
+  } else {
+    NormalizeGroups(group, buffer.data(), groups);
   }
 }
