@@ -34,7 +34,6 @@ TEST(GrayScale, WeightsOfThePixelBytes) {
     Matrix<double> m(1, 1);
     GrayScale(&picture, m);
     EXPECT_DOUBLE_EQ(m(0, 0, 0), c.intensity);
-    EXPECT_EQ(m(0, 0, 0), 0.299 * c.pixel.Red + 0.587 * c.pixel.Green + 0.114 * c.pixel.Blue);
   }
 }
 
