@@ -45,7 +45,10 @@ model* LoadFromBytes(const std::string& bytes) {
   int fd = memfd_create("model", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   std::string temporary;
   if (fd < 0) {
-    temporary = (std::filesystem::temp_directory_path() / "model_XXXXXX").string();
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) folder = "/tmp";
+    temporary = (folder / "model_XXXXXX").string();
     fd = mkstemp(temporary.data());
     if (fd < 0) return nullptr;
   }

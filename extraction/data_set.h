@@ -9,5 +9,5 @@ class BMP;
 
 // (image, label); the filler owns the images and releases them with ClearDataset.
 using TDataSet = std::vector<std::pair<BMP*, std::int32_t>>;
-// (feature vector of 7616 floats, label)
+// (feature vector of kFeatureCount floats, feature_layout.h; label)
 using TFeatures = std::vector<std::pair<std::vector<float>, std::int32_t>>;
