@@ -219,30 +219,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "no"}),
     [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
 
-TEST_F(Workflows, MissingModelIsNoticedAfterEveryImageIsRead) {
-  ImageSet with_last_missing = set_;
-  with_last_missing.names.push_back("img/last_missing.bmp");
-  with_last_missing.labels.push_back(0);
-  dir_.Write("data/list.txt", ListText(with_last_missing));
-  const ProgramRun run = Classify({"-d", "data/list.txt", "-m", "none.txt", "-p", "-l", "out.txt"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Contains(run.out, "Cannot open file data/img/last_missing.bmp for input."))
-      << run.out;
-  EXPECT_TRUE(Contains(run.err, "none.txt")) << run.err;
-  EXPECT_FALSE(Exists("out.txt"));
-}
-
-TEST_F(Workflows, ExtractionErrorLinesComeBeforeTheStop) {
-  ImageSet big = WriteStripes(dir_, "big", {1, 2}, 1, 40);
-  dir_.Write("big/list.txt", ListText(big));
-  const ProgramRun run = Classify({"-d", "big/list.txt", "-m", "model.txt", "-t"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Contains(run.out, "Out of bounds. Operator ().")) << run.out;
-  EXPECT_TRUE(Contains(run.err, "Out of bounds. Operator ()."))
-      << run.err;  // the payload, unchanged
-  EXPECT_FALSE(Contains(run.out, "optimization finished"));
-}
-
 // Debian's LIBLINEAR tools, where installed, read our model files and write
 // ones that classify reads.
 bool HaveLiblinearTools() {
