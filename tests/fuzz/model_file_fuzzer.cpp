@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TFeatures samples;
   for (int s = 0; s < 3; ++s) {
     std::vector<float> vector(static_cast<std::size_t>(features), 0.0f);
-    for (int j = s; j < features; j += 3) vector[static_cast<std::size_t>(j)] = 0.25f * static_cast<float>(j % 7);
+    for (int j = s; j < features; j += 3)
+      vector[static_cast<std::size_t>(j)] = 0.25f * static_cast<float>(j % 7);
     samples.emplace_back(std::move(vector), 0);
   }
   std::vector<std::int32_t> labels;
