@@ -11,7 +11,6 @@
 #include "bmp/bmp.h"
 #include "extraction/extract_features.h"
 #include "extraction/image_features.h"
-#include "extraction/load_images.h"
 
 namespace {
 
@@ -82,12 +81,12 @@ void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_v
   BMP image;
   for (const auto& [path, label] : file_list) {
     // Its lines go out at once: every picture is read before anything of the
-    // extraction is printed. After the first, only the part the extraction
-    // reads is kept.
+    // extraction is printed. Only the part the extraction reads is kept, so
+    // a small file claiming huge sides costs no more than that part.
     if (extraction) {
       extraction->ReadPicture(path, &image);
     } else {
-      ReadImage(path, &image);
+      ReadFirstPicture(path, &image);
     }
     if (error) continue;  // the rest is only read
     const std::vector<float>* features = nullptr;

@@ -37,6 +37,10 @@ bool ResolveForFastest(const std::vector<Squares>& cells, int rows, int cols, Ce
 
 }  // namespace
 
+void ReadFirstPicture(const std::string& path, BMP* image) {
+  ReadForGrayScale(path, kFrameSide, kFrameSide, image);
+}
+
 ImageFeatures::ImageFeatures(const BMP& first, ExtractionPath path)
     : rows_(CheckedRows(first)),
       cols_(first.TellWidth()),

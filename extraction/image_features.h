@@ -23,6 +23,11 @@ enum class ExtractionPath {
   kPlain,
 };
 
+// Replaces *image by the picture at path as the first of a list: only the
+// part that any working size reads, kFrameSide pixels a side, is kept. The
+// sides stay the file's, so a larger picture still fails as it must.
+void ReadFirstPicture(const std::string& path, BMP* image);
+
 class ImageFeatures {
  public:
   // The working size is the first image's TellHeight() rows by TellWidth()
