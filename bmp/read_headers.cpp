@@ -26,7 +26,8 @@ const char* CompressionName(std::uint32_t compression) {
 std::string ReadFileHeader(const std::uint8_t* data, std::size_t size, Layout* layout) {
   if (size == 0) return "file is empty";
   if (size < 2 || data[0] != 'B' || data[1] != 'M') return "not a BMP file (no \"BM\" signature)";
-  // The info header's size field belongs here too: it says how to read on.
+  // Without the info header's size field, which follows, nothing can be read
+  // on: a file that ends before it counts as cut in its file header.
   if (size < kFileHeaderSize + 4) return "file is cut short inside its file header";
   // The file size field (bytes 2..5) often lies and is not used.
   layout->data_offset = U32(data + 10);

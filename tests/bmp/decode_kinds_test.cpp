@@ -415,20 +415,26 @@ TEST_P(DecodeKinds, TopLeftPartsAgreeWithTheWholePicture) {
     ASSERT_TRUE(read);
     ASSERT_EQ(part.TellWidth(), w);
     ASSERT_EQ(part.TellHeight(), h);
-    for (int y = -1; y <= h; ++y) {
-      for (int x = -1; x <= w; ++x) {
-        if (std::clamp(x, 0, w - 1) >= kept_width || std::clamp(y, 0, h - 1) >= kept_height) {
-          continue;
+    // Every pixel of the kept part, and the clamped reads that land in it.
+    auto read_kept_part = [&](const BMP& image, std::string* out) {
+      std::vector<RGBApixel> pixels;
+      testing::internal::CaptureStdout();
+      for (int y = -1; y <= h; ++y) {
+        for (int x = -1; x <= w; ++x) {
+          if (std::clamp(x, 0, w - 1) < kept_width && std::clamp(y, 0, h - 1) < kept_height) {
+            pixels.push_back(image.GetPixel(x, y));
+          }
         }
-        testing::internal::CaptureStdout();
-        const RGBApixel want = whole.GetPixel(x, y);
-        const std::string want_out = testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
-        const RGBApixel got = part.GetPixel(x, y);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), want_out);
-        ASSERT_TRUE(SamePixel(got, want)) << x << "," << y;
       }
-    }
+      *out = testing::internal::GetCapturedStdout();
+      return pixels;
+    };
+    std::string whole_out, part_out;
+    const std::vector<RGBApixel> want = read_kept_part(whole, &whole_out);
+    const std::vector<RGBApixel> got = read_kept_part(part, &part_out);
+    EXPECT_EQ(part_out, whole_out);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_TRUE(SamePixel(got[i], want[i])) << i;
   }
 }
 
