@@ -30,6 +30,8 @@ class HeldText {
     memory_ += text;
   }
 
+  bool empty() const { return spill_ == nullptr && memory_.empty(); }
+
   // Prints everything held, in the order it came, and forgets it.
   void PrintTo(std::ostream& out) {
     if (spill_ != nullptr) {
@@ -74,20 +76,43 @@ class CoutInto {
 }  // namespace
 
 void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_vector) {
+  StreamFeatures(file_list, on_vector, StreamWatchers());
+}
+
+void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_vector,
+                    const StreamWatchers& watchers) {
+  const auto print = [&watchers](auto&& print_it) {
+    if (watchers.before_printing) watchers.before_printing();
+    print_it();
+  };
   HeldText held;
   std::stringbuf printed(std::ios::in | std::ios::out);
   std::optional<ImageFeatures> extraction;
   std::exception_ptr error;
   BMP image;
-  for (const auto& [path, label] : file_list) {
+  for (std::size_t index = 0; index < file_list.size(); ++index) {
+    const std::string& path = file_list[index].first;
+    const std::int32_t label = file_list[index].second;
     // Its lines go out at once: every picture is read before anything of the
     // extraction is printed. Only the part the extraction reads is kept, so
     // a small file claiming huge sides costs no more than that part.
-    if (extraction) {
-      extraction->ReadPicture(path, &image);
+    const auto read = [&] {
+      return extraction ? extraction->ReadPicture(path, &image) : ReadFirstPicture(path, &image);
+    };
+    bool readable;
+    if (watchers.before_printing) {
+      {
+        CoutInto capture(&printed);
+        readable = read();
+      }
+      if (printed.in_avail() > 0) {
+        print([&printed] { std::cout << printed.str() << std::flush; });
+        printed.str("");
+      }
     } else {
-      ReadFirstPicture(path, &image);
+      readable = read();
     }
+    if (watchers.on_read) watchers.on_read(index, image, readable);
     if (error) continue;  // the rest is only read
     const std::vector<float>* features = nullptr;
     {
@@ -107,10 +132,10 @@ void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_v
     try {
       on_vector(*features, label);
     } catch (...) {
-      held.PrintTo(std::cout);
+      if (!held.empty()) print([&held] { held.PrintTo(std::cout); });
       throw;
     }
   }
-  held.PrintTo(std::cout);
+  if (!held.empty()) print([&held] { held.PrintTo(std::cout); });
   if (error) RaiseExtractionError(error);
 }

@@ -37,8 +37,8 @@ bool ResolveForFastest(const std::vector<Squares>& cells, int rows, int cols, Ce
 
 }  // namespace
 
-void ReadFirstPicture(const std::string& path, BMP* image) {
-  ReadForGrayScale(path, kFrameSide, kFrameSide, image);
+bool ReadFirstPicture(const std::string& path, BMP* image) {
+  return ReadForGrayScale(path, kFrameSide, kFrameSide, image);
 }
 
 ImageFeatures::ImageFeatures(const BMP& first, ExtractionPath path)
@@ -74,6 +74,6 @@ const std::vector<float>& ImageFeatures::Compute(const BMP& image) {
   return buffer_;
 }
 
-void ImageFeatures::ReadPicture(const std::string& path, BMP* image) const {
-  ReadForGrayScale(path, rows_, cols_, image);
+bool ImageFeatures::ReadPicture(const std::string& path, BMP* image) const {
+  return ReadForGrayScale(path, rows_, cols_, image);
 }

@@ -25,8 +25,9 @@ enum class ExtractionPath {
 
 // Replaces *image by the picture at path as the first of a list: only the
 // part that any working size reads, kFrameSide pixels a side, is kept. The
-// sides stay the file's, so a larger picture still fails as it must.
-void ReadFirstPicture(const std::string& path, BMP* image);
+// sides stay the file's, so a larger picture still fails as it must. False
+// when the file could not be read as a picture.
+bool ReadFirstPicture(const std::string& path, BMP* image);
 
 class ImageFeatures {
  public:
@@ -42,8 +43,9 @@ class ImageFeatures {
   const std::vector<float>& Compute(const BMP& image);
 
   // Replaces *image by the picture at path, keeping only the part that
-  // Compute reads at the working size.
-  void ReadPicture(const std::string& path, BMP* image) const;
+  // Compute reads at the working size. False when the file could not be read
+  // as a picture.
+  bool ReadPicture(const std::string& path, BMP* image) const;
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }

@@ -39,7 +39,7 @@ void ReadLikeGrayScale(const BMP* image, int rows, int cols) {
   ReadTransposed(image, rows, cols, [](int, int, const RGBApixel&) {});
 }
 
-void ReadForGrayScale(const std::string& path, int rows, int cols, BMP* image) {
+bool ReadForGrayScale(const std::string& path, int rows, int cols, BMP* image) {
   // The transposed read: matrix rows run along the picture's x, its columns.
-  image->ReadTopLeft(path, rows, cols);
+  return image->ReadTopLeft(path, rows, cols);
 }

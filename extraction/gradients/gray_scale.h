@@ -19,5 +19,6 @@ void ReadLikeGrayScale(const BMP* image, int rows, int cols);
 // Replaces *image by the picture at path, keeping only the pixels GrayScale
 // reads for a rows x cols matrix: x below rows, y below cols. The picture's
 // sides, every line the kit prints and every pixel GrayScale gets stay as a
-// whole read gives them.
-void ReadForGrayScale(const std::string& path, int rows, int cols, BMP* image);
+// whole read gives them. False when the file could not be read as a picture
+// (the 1 x 1 image is left).
+bool ReadForGrayScale(const std::string& path, int rows, int cols, BMP* image);
