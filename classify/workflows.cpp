@@ -1,16 +1,21 @@
 #include "classify/workflows.h"
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "classifier/classifier.h"
 #include "classifier/model.h"
+#include "classifier/model_labels.h"
 #include "classifier/training_problem.h"
 #include "extraction/feature_stream.h"
+#include "extraction/reading_summary.h"
 #include "labels/label_list.h"
+#include "messages/progress_line.h"
 #include "messages/quoted_path.h"
 
 namespace {
@@ -27,19 +32,75 @@ TFileList ReadList(const std::string& data_set_path, const char* mode) {
   return file_list;
 }
 
+void Tell(const std::string& line) {
+  if (!line.empty()) std::cerr << line << std::endl;
+}
+
+// StreamFeatures with the reading counted on the progress line and, once the
+// reading is over, a word on what could not be read; when the extraction
+// stops, also on a first picture of a size it cannot work at (after the
+// extraction's own lines).
+void StreamWithReport(const std::string& list_path, const TFileList& file_list,
+                      const std::string& doing, ProgressLine* progress,
+                      const FeatureVectorHandler& on_vector) {
+  ReadingSummary summary;
+  StreamWatchers watchers;
+  watchers.on_read = [&](std::size_t index, const BMP& picture, bool readable) {
+    summary.Note(file_list[index].first, picture, readable);
+    progress->Advance();
+  };
+  if (progress->SharesTerminalWithOutput()) {
+    watchers.before_printing = [progress] { progress->Clear(); };
+  }
+  progress->Count(doing, file_list.size());
+  try {
+    StreamFeatures(file_list, on_vector, watchers);
+  } catch (...) {
+    progress->Clear();
+    Tell(summary.UnreadableLine(list_path));
+    Tell(summary.FirstSizeLine());
+    throw;
+  }
+  progress->Clear();
+  Tell(summary.UnreadableLine(list_path));
+}
+
+// A model that knows none of the list's labels was most likely made for
+// other data; its predictions cannot match the list.
+void WarnOfForeignModel(const TModel& model, const std::string& model_path,
+                        const TFileList& file_list, const std::string& list_path) {
+  std::vector<int> known = ModelLabels(model);
+  if (known.empty()) return;
+  std::sort(known.begin(), known.end());
+  for (const auto& entry : file_list) {
+    if (std::binary_search(known.begin(), known.end(), entry.second)) return;
+  }
+  Tell("Warning: none of the labels in the list file " + QuotedPath(list_path) + " is among the " +
+       std::to_string(known.size()) + " labels of the model file " + QuotedPath(model_path) +
+       "; the model seems made for other data.");
+}
+
 }  // namespace
 
 void TrainClassifier(const std::string& data_set_path, const std::string& model_path) {
   const TFileList file_list = ReadList(data_set_path, "train");
   // Each image's features go straight into their row; no vector is kept.
   TrainingProblem problem(file_list.size());
-  StreamFeatures(file_list, [&problem](const std::vector<float>& features, std::int32_t label) {
-    problem.Add(features, label);
-  });
+  ProgressLine progress;
+  StreamWithReport(data_set_path, file_list, "reading images", &progress,
+                   [&problem](const std::vector<float>& features, std::int32_t label) {
+                     problem.Add(features, label);
+                   });
   TClassifierParams params;
   params.C = 0.01;
   TModel model;
+  // LIBLINEAR's own lines would land next to the line on a shared terminal;
+  // they then show the training's progress themselves.
+  if (!progress.SharesTerminalWithOutput()) {
+    progress.Say("training on " + std::to_string(problem.size()) + " images ...");
+  }
   TClassifier(params).Train(problem, &model);
+  progress.Clear();
   model.Save(model_path);
 }
 
@@ -51,22 +112,26 @@ void PredictData(const std::string& data_set_path, const std::string& model_path
   // features computed.
   TModel model;
   model.Load(model_path);
+  WarnOfForeignModel(model, model_path, file_list, data_set_path);
   std::optional<VectorPredictor> predictor;
   std::exception_ptr refusal;
   std::vector<std::int32_t> labels;
   labels.reserve(file_list.size());
-  StreamFeatures(file_list, [&](const std::vector<float>& features, std::int32_t) {
-    if (model.get() == nullptr || refusal) return;
-    if (!predictor) {
-      try {
-        predictor.emplace(model, static_cast<int>(features.size()));
-      } catch (const std::runtime_error&) {
-        refusal = std::current_exception();
-        return;
-      }
-    }
-    labels.push_back(predictor->Predict(features));
-  });
+  ProgressLine progress;
+  const char* doing = model.get() != nullptr ? "predicting images" : "reading images";
+  StreamWithReport(data_set_path, file_list, doing, &progress,
+                   [&](const std::vector<float>& features, std::int32_t) {
+                     if (model.get() == nullptr || refusal) return;
+                     if (!predictor) {
+                       try {
+                         predictor.emplace(model, static_cast<int>(features.size()));
+                       } catch (const std::runtime_error&) {
+                         refusal = std::current_exception();
+                         return;
+                       }
+                     }
+                     labels.push_back(predictor->Predict(features));
+                   });
   if (model.get() == nullptr) {
     throw std::runtime_error("Cannot predict: the model file " + QuotedPath(model_path) +
                              " is missing or not a model file");

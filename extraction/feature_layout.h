@@ -24,3 +24,6 @@ constexpr int kFeatureCount = kCellCount * kBinCount;  // 7616
 // Side of the frame the cells are laid over, and of the derivative filters'
 // scratch matrix: no working side may exceed it.
 constexpr int kFrameSide = 32;
+
+// Smallest working side: below it the cells' mirrored reads leave the image.
+constexpr int kMinWorkingSide = 16;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,8 +127,10 @@ TEST_F(Workflows, TrainAndPredictWithoutPredictionsPathTrainsThenFails) {
 struct Failure {
   const char* name;
   std::vector<std::string> args;
-  const char* message;  // part of the one line on standard error
+  const char* message;  // part of the last line on standard error
   const char* output;   // the file that must be left as it was
+  // Part of each line on standard error before the last, in order.
+  std::vector<std::string> notes = {};
 };
 
 void PrintTo(const Failure& failure, std::ostream* out) {
@@ -144,7 +147,7 @@ class FailedRun : public Workflows, public testing::WithParamInterface<Failure> 
                "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 3\nbias -1\n"
                "w\n0.5\n-0.5\n0.25\n");
     dir_.Write("empty.txt", "");
-    ImageSet big = WriteStripes(dir_, "big", {1, 2}, 1, 40);
+    ImageSet big = WriteStripes(dir_, "big", {-3, 0}, 1, 40);
     dir_.Write("big/list.txt", ListText(big));
     dir_.Write("first_missing.txt", "data/img/none.bmp 1\n" + ListText(set_));
   }
@@ -160,8 +163,14 @@ TEST_P(FailedRun, EndsWithStatusOneAndWritesNothing) {
 
     const ProgramRun run = Classify(failure.args);
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.err, failure.message)) << run.err;
-    EXPECT_EQ(CountLines(run.err), 1u) << run.err;
+    std::vector<std::string> lines;
+    std::istringstream err(run.err);
+    for (std::string line; std::getline(err, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), failure.notes.size() + 1) << run.err;
+    for (std::size_t n = 0; n < failure.notes.size(); ++n) {
+      EXPECT_TRUE(Contains(lines[n], failure.notes[n])) << run.err;
+    }
+    EXPECT_TRUE(Contains(lines.back(), failure.message)) << run.err;
     if (existing) {
       EXPECT_EQ(ReadFile(dir_ / failure.output), "older content\n");
     } else {
@@ -196,15 +205,18 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"predict_model_for_other_data",
                 {"-d", "data/train.txt", "-m", "other_model.txt", "-p", "-l", "out.txt"},
                 "3 features",
-                "out.txt"},
+                "out.txt",
+                {"seems made for other data"}},
         Failure{"train_oversized_first_image",
                 {"-d", "big/list.txt", "-m", "model.txt", "-t"},
                 "Out of bounds",
-                "model.txt"},
+                "model.txt",
+                {"is 40 x 40 pixels"}},
         Failure{"predict_oversized_first_image",
                 {"-d", "big/list.txt", "-m", "good_model.txt", "-p", "-l", "out.txt"},
                 "Out of bounds",
-                "out.txt"},
+                "out.txt",
+                {"is 40 x 40 pixels"}},
         Failure{"train_and_predict_missing_list",
                 {"-d", "nothing.txt", "-m", "model.txt", "-t", "-p", "-l", "out.txt"},
                 "nothing.txt",
