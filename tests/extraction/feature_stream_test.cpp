@@ -157,4 +157,60 @@ TEST_F(FeatureStream, HandlerErrorEndsTheStreamAfterTheHeldLines) {
   EXPECT_EQ(printed.find("Cannot open file"), std::string::npos) << printed;
 }
 
+// Watchers hear of every read, also after the extraction stopped, and of
+// output to come before each time it comes; the output stays the same.
+TEST_F(FeatureStream, WatchersHearOfEveryReadAndOfOutputFirst) {
+  const struct {
+    const char* name;
+    std::vector<std::string> names;
+    std::vector<bool> readable;
+  } lists[] = {
+      {"plain", {"noise28", "disc28"}, {true, true}},
+      {"unreadable files", {"noise28", "missing", "text", "disc28"}, {true, false, false, true}},
+      {"oversized first", {"big", "missing", "noise28"}, {true, false, true}},
+      {"unreadable first", {"missing", "noise28"}, {false, true}},
+  };
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.name);
+    const TFileList file_list = List(list.names);
+    const Outcome unwatched = Streamed(file_list);
+
+    std::vector<bool> readable;
+    bool announced = false;  // before_printing called since output last grew
+    bool unannounced_output = false;
+    std::string printed;
+    {
+      CoutCapture capture;
+      std::size_t seen = 0;
+      const auto look = [&] {
+        const std::size_t now = capture.Text().size();
+        if (now == seen) return;
+        unannounced_output = unannounced_output || !announced;
+        announced = false;
+        seen = now;
+      };
+      StreamWatchers watchers;
+      watchers.on_read = [&](std::size_t index, const BMP&, bool ok) {
+        look();
+        EXPECT_EQ(index, readable.size());
+        readable.push_back(ok);
+      };
+      watchers.before_printing = [&] {
+        look();
+        announced = true;
+      };
+      try {
+        StreamFeatures(
+            file_list, [](const std::vector<float>&, std::int32_t) {}, watchers);
+      } catch (const std::string&) {
+      }
+      look();
+      printed = capture.Text();
+    }
+    EXPECT_EQ(readable, list.readable);
+    EXPECT_EQ(printed, unwatched.printed);
+    EXPECT_FALSE(unannounced_output);
+  }
+}
+
 }  // namespace
