@@ -21,10 +21,15 @@ std::string ReadingSummary::UnreadableLine(const std::string& list_path) const {
   if (unreadable_ == 0) return "";
   std::string line = "Warning: list file " + QuotedPath(list_path, kNameBytesShown) + ": ";
   const bool none_read = unreadable_ == read_;
-  line += none_read ? "none of the " + std::to_string(read_) + " images could be read"
-                    : std::to_string(unreadable_) + " of " + std::to_string(read_) +
-                          " images could not be read";
-  line += " (they count as blank pictures): ";
+  if (!none_read) {
+    line +=
+        std::to_string(unreadable_) + " of " + std::to_string(read_) + " images could not be read";
+  } else if (read_ == 1) {
+    line += "its one image could not be read";
+  } else {
+    line += "none of the " + std::to_string(read_) + " images could be read";
+  }
+  line += " (unreadable images count as blank pictures): ";
   for (std::size_t n = 0; n < first_unreadable_.size(); ++n) {
     if (n > 0) line += ", ";
     line += QuotedPath(first_unreadable_[n], kNameBytesShown);

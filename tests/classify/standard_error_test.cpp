@@ -180,14 +180,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"train_with_unreadable_images",
              Train("data/gap.txt"),
              0,
-             {"Warning: list file \"data/gap.txt\": 2 of 11 images could not be read (they count "
-              "as blank pictures): \"data/img/none1.bmp\", \"data/img/none2.bmp\"."},
+             {"Warning: list file \"data/gap.txt\": 2 of 11 images could not be read (unreadable "
+              "images count as blank pictures): \"data/img/none1.bmp\", \"data/img/none2.bmp\"."},
              {"reading images 0 / 11", "training on 11 images ..."},
              "new_model.txt"},
         Case{"none_readable_in_a_folder",
              Train("data/lost.txt"),
              1,
-             {"none of the 2 images could be read (they count as blank pictures): "
+             {"none of the 2 images could be read (unreadable images count as blank pictures): "
               "\"data/a.bmp\", \"data/b.bmp\". Names in a list are relative to the list's "
               "folder, here \"data/\".",
               std::string("The first image, \"data/a.bmp\", ") + kBlankFirst, "Error! "},
@@ -196,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"none_readable_here",
              Predict("here.txt"),
              1,
-             {"none of the 5 images could be read (they count as blank pictures): \"a.bmp\", "
+             {"none of the 5 images could be read (unreadable images count as blank pictures): "
+              "\"a.bmp\", "
               "\"b\\x1b[2Jx.bmp\", \"c.bmp\" and 2 more. Names in a list are relative to the "
               "list's folder, here the working folder.",
               kBlankFirst, "Error! "},

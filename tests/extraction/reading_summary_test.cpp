@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "bmp/bmp.h"
 
@@ -36,14 +37,43 @@ TEST(ReadingSummary, FirstSizeSentenceOnlyOutsideSixteenToThirtyTwo) {
   }
 }
 
-TEST(ReadingSummary, NothingToSayAfterNothingOrAllRead) {
-  ReadingSummary summary;
-  EXPECT_EQ(summary.UnreadableLine("list.txt"), "");
-  EXPECT_EQ(summary.FirstSizeLine(), "");
-  BMP picture;
-  ASSERT_TRUE(picture.SetSize(24, 24));
-  summary.Note("a.bmp", picture, true);
-  EXPECT_EQ(summary.UnreadableLine("list.txt"), "");
+TEST(ReadingSummary, UnreadableLineCountsNamesAndFolder) {
+  const std::string names = " (unreadable images count as blank pictures): ";
+  const struct {
+    const char* name;
+    std::vector<bool> readable;
+    const char* list;
+    std::string line;
+  } cases[] = {
+      {"nothing read", {}, "list.txt", ""},
+      {"all read", {true, true}, "list.txt", ""},
+      {"the only one",
+       {false},
+       "list.txt",
+       "Warning: list file \"list.txt\": its one image could not be read" + names +
+           "\"p0\". Names in a list are relative to the list's folder, here the working "
+           "folder."},
+      {"some",
+       {true, false, true, false},
+       "a\\b/list.txt",
+       "Warning: list file \"a\\x5cb/list.txt\": 2 of 4 images could not be read" + names +
+           "\"p1\", \"p3\"."},
+      {"none, more than shown",
+       {false, false, false, false, false},
+       "a\\b/list.txt",
+       "Warning: list file \"a\\x5cb/list.txt\": none of the 5 images could be read" + names +
+           "\"p0\", \"p1\", \"p2\" and 2 more. Names in a list are relative to the list's "
+           "folder, here \"a\\x5cb/\"."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadingSummary summary;
+    BMP picture;
+    for (std::size_t n = 0; n < c.readable.size(); ++n) {
+      summary.Note("p" + std::to_string(n), picture, c.readable[n]);
+    }
+    EXPECT_EQ(summary.UnreadableLine(c.list), c.line);
+  }
 }
 
 // A list can name anything; the line shows a bounded part of each name.
@@ -57,7 +87,7 @@ TEST(ReadingSummary, LongNamesAreCut) {
   const std::string line = summary.UnreadableLine("sets/list.txt");
   EXPECT_LT(line.size(), 1000u) << line;
   EXPECT_EQ(line.rfind("Warning: list file \"sets/list.txt\": 2 of 3 images could not be read "
-                       "(they count as blank pictures): \"pictures/nnn",
+                       "(unreadable images count as blank pictures): \"pictures/nnn",
                        0),
             0u)
       << line;
