@@ -23,6 +23,25 @@ bool InMirrorReach(int first, int last, int size) {
   return first >= -2 * size && last <= 2 * size - 1;
 }
 
+// Normalize_Histogram for cells of whole numbers below 2^24, as squared
+// lengths of truncated gradients are: every square and every sum of eight is
+// a whole number below 2^53, exact in a double, so the sum can be taken as a
+// tree that vectorises instead of in bin order, to the same bits.
+void NormalizeWholeNumberCells(float* values, std::size_t cell_count) {
+  static_assert(kBinCount == 8, "the tree halves eight values three times");
+  for (std::size_t k = 0; k < cell_count; ++k) {
+    float* cell = values + k * kBinCount;
+    double sum[kBinCount];
+    for (int b = 0; b < kBinCount; ++b) sum[b] = static_cast<double>(cell[b]) * cell[b];
+    for (int half = kBinCount / 2; half > 0; half /= 2) {
+      for (int b = 0; b < half; ++b) sum[b] += sum[b + half];
+    }
+    const float norm = static_cast<float>(std::sqrt(sum[0]));
+    if (norm == 0) continue;  // zeros stay zeros
+    for (int b = 0; b < kBinCount; ++b) cell[b] = cell[b] / norm;
+  }
+}
+
 }  // namespace
 
 bool ResolveCellPixels(const std::vector<Squares>& cells, int rows, int cols, CellPixels* pixels) {
@@ -114,5 +133,5 @@ void CellHistograms(const Matrix<double>& gx, const Matrix<double>& gy, const Ce
     const int offset = offsets[p];
     out[cell_starts[p] + bin[offset]] = value[offset];  // the last pixel of a bin wins
   }
-  Normalize_Histogram(kBinCount, buffer);
+  NormalizeWholeNumberCells(out, buffer.size() / kBinCount);
 }
