@@ -5,26 +5,15 @@
 #include <iostream>
 #include <string>
 
+#include "classify/command_line.h"
 #include "classify/workflows.h"
-#include "cmdline/argv_parser.h"
 
 namespace {
 
 int Run(int argc, char** argv) {
   using namespace CommandLineProcessing;
   ArgvParser parser;
-  parser.setIntroductoryDescription("Pellumar course, task 2. Talverin, 2013.");
-  parser.setHelpOption("h", "help", "Print this help message");
-  parser.defineOption("data_set", "File with dataset", RequiresValue | RequiredOption);
-  parser.defineOption("model", "Path to file to save or load model", RequiresValue | RequiredOption);
-  parser.defineOption("predicted_labels", "Path to file to save prediction results", RequiresValue);
-  parser.defineOption("train", "Train classifier", 0);
-  parser.defineOption("predict", "Predict dataset", 0);
-  parser.defineOptionAlternative("data_set", "d");
-  parser.defineOptionAlternative("model", "m");
-  parser.defineOptionAlternative("predicted_labels", "l");
-  parser.defineOptionAlternative("train", "t");
-  parser.defineOptionAlternative("predict", "p");
+  DefineClassifyOptions(parser);
 
   int result = parser.parse(argc, argv);
   if (result != ParseOk) {

@@ -4,7 +4,7 @@
 #include <exception>
 #include <iostream>
 
-#include "cmdline/argv_parser.h"
+#include "evaluate/command_line.h"
 #include "evaluate/label_map.h"
 #include "evaluate/test_labels.h"
 
@@ -13,12 +13,7 @@ namespace {
 int Run(int argc, char** argv) {
   using namespace CommandLineProcessing;
   ArgvParser parser;
-  parser.setIntroductoryDescription("Pellumar course, program for testing task 2. Talverin, 2013.");
-  parser.setHelpOption("h", "help", "Print this help message");
-  parser.defineOption("gt_labels", "File with ground truth labels", RequiresValue | RequiredOption);
-  parser.defineOption("predicted_labels", "File with predicted labels", RequiresValue | RequiredOption);
-  parser.defineOptionAlternative("gt_labels", "g");
-  parser.defineOptionAlternative("predicted_labels", "p");
+  DefineEvaluateOptions(parser);
 
   int result = parser.parse(argc, argv);
   if (result != ParseOk) {

@@ -3,8 +3,9 @@
 #include <climits>
 #include <string>
 
+#include "classify/command_line.h"
 #include "cmdline/argv_parser.h"
-#include "tests/support/program_definitions.h"
+#include "tests/support/parse_arguments.h"
 
 using namespace CommandLineProcessing;
 

@@ -3,8 +3,11 @@
 #include <sstream>
 #include <string>
 
+#include "classify/command_line.h"
 #include "cmdline/argv_parser.h"
-#include "tests/support/program_definitions.h"
+#include "evaluate/command_line.h"
+#include "tests/support/expected_help_texts.h"
+#include "tests/support/parse_arguments.h"
 
 using namespace CommandLineProcessing;
 

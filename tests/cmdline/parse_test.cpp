@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "classify/command_line.h"
 #include "cmdline/argv_parser.h"
-#include "tests/support/program_definitions.h"
+#include "tests/support/parse_arguments.h"
 
 using namespace CommandLineProcessing;
 

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "classify/command_line.h"
 #include "cmdline/argv_parser.h"
+#include "evaluate/command_line.h"
 #include "cmdline/string_functions.h"
 #include "cmdline/text_wrapping.h"
-#include "tests/support/program_definitions.h"
 
 using namespace CommandLineProcessing;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/program_definitions.h"
+#include "tests/support/expected_help_texts.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -66,7 +66,8 @@ TEST(ClassifyProgram, PredictWithoutPredictionsPathIsRefused) {
 
 TEST(ClassifyProgram, StoppedWorkflowEndsWithStatusOneAndALine) {
   TempDir dir;
-  ProgramRun run = RunProgram(CLASSIFY_PROGRAM, {"-d", "missing.txt", "-m", "model.txt", "-t"}, dir.path());
+  ProgramRun run =
+      RunProgram(CLASSIFY_PROGRAM, {"-d", "missing.txt", "-m", "model.txt", "-t"}, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind("Error! ", 0), 0u) << run.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "model.txt"));
@@ -74,9 +75,24 @@ TEST(ClassifyProgram, StoppedWorkflowEndsWithStatusOneAndALine) {
 
 TEST(ClassifyProgram, OddArgumentsNeverCrash) {
   const std::vector<std::vector<std::string>> cases = {
-      {""}, {"-"}, {"--"}, {"---"}, {"-="}, {"--="}, {"-=x"}, {"--=x"}, {"-d", ""}, {"-d", "a", "-m", ""},
-      {"\xff\xfe", "-\xc3\xa9"}, {"--" + std::string(100000, 'x')}, {"-d", std::string(100000, '/'), "-m", "b"},
-      {"-1"}, {"-d", "-5", "-m", "-"}, {"-dmtpl"}, {"-h="}, {"--help=x"},
+      {""},
+      {"-"},
+      {"--"},
+      {"---"},
+      {"-="},
+      {"--="},
+      {"-=x"},
+      {"--=x"},
+      {"-d", ""},
+      {"-d", "a", "-m", ""},
+      {"\xff\xfe", "-\xc3\xa9"},
+      {"--" + std::string(100000, 'x')},
+      {"-d", std::string(100000, '/'), "-m", "b"},
+      {"-1"},
+      {"-d", "-5", "-m", "-"},
+      {"-dmtpl"},
+      {"-h="},
+      {"--help=x"},
   };
   for (const auto& args : cases) {
     ProgramRun run = RunProgram(CLASSIFY_PROGRAM, args);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/program_definitions.h"
+#include "tests/support/expected_help_texts.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,7 +31,8 @@ TEST(EvaluateProgram, AnswersItsCommandLine) {
       {{"-x"}, "Unknown option: 'x'\n", 1},
       {{"-g"}, "Missing required value for option: 'g'\n", 2},
       {{"-g", "a", "x", "-p", "b"},
-       "Misplaced option '-p' detected. All option have to be BEFORE the first argument\n", 4},
+       "Misplaced option '-p' detected. All option have to be BEFORE the first argument\n",
+       4},
       {{"-gp=x"}, "Malformed short-options: 'gp'\n", 8},
   };
   for (const CommandLineCase& c : cases) {
@@ -53,7 +54,8 @@ struct CompareCase {
 };
 
 TEST(EvaluateProgram, PrintsPrecisionOrAnErrorWithItsStatus) {
-  const std::string different = "Error! Files with predicted and ground truth labels have different number of samples.\n";
+  const std::string different =
+      "Error! Files with predicted and ground truth labels have different number of samples.\n";
   const CompareCase cases[] = {
       {"both missing", nullptr, nullptr, "Error! Dataset is empty.", 1},
       {"both empty", "", "\n", "Error! Dataset is empty.", 1},
@@ -63,7 +65,8 @@ TEST(EvaluateProgram, PrintsPrecisionOrAnErrorWithItsStatus) {
       {"all", "a 1\nb 2\nc 3\n", "a 1 b 2 c 3", "Precision: 1\n", 0},
       {"none", "a 1\nb 2\nc 3\n", "a 0\nb 0\nc 0\n", "Precision: 0\n", 0},
       {"duplicate path, later label", "a 1\nb 2\na 3\n", "a 3\nb 2\n", "Precision: 1\n", 0},
-      {"absent path", "a 1\nb 2\nc 3\n", "a 1\nz 2\nd 3\n", "Error! File d has no ground truth label.\n", 1},
+      {"absent path", "a 1\nb 2\nc 3\n", "a 1\nz 2\nd 3\n",
+       "Error! File d has no ground truth label.\n", 1},
   };
   for (const CompareCase& c : cases) {
     TempDir dir;
@@ -83,11 +86,13 @@ TEST(EvaluateProgram, PairsPathsThroughTheListsFolders) {
   dir.Write("data/gt.txt", "a.bmp 1\nb.bmp 2\n");
   dir.Write("pred.txt", "data/a.bmp 1\ndata/b.bmp 0\n");
   dir.Write("out/pred.txt", "data/a.bmp 1\ndata/b.bmp 2\n");
-  ProgramRun here = RunProgram(EVALUATE_PROGRAM, {"--gt_labels", "data/gt.txt", "--predicted_labels", "pred.txt"},
-                               dir.path());
+  ProgramRun here =
+      RunProgram(EVALUATE_PROGRAM, {"--gt_labels", "data/gt.txt", "--predicted_labels", "pred.txt"},
+                 dir.path());
   EXPECT_EQ(here.out, "Precision: 0.5\n");
   EXPECT_EQ(here.status, 0);
-  ProgramRun elsewhere = RunProgram(EVALUATE_PROGRAM, {"-g=data/gt.txt", "-p=out/pred.txt"}, dir.path());
+  ProgramRun elsewhere =
+      RunProgram(EVALUATE_PROGRAM, {"-g=data/gt.txt", "-p=out/pred.txt"}, dir.path());
   EXPECT_EQ(elsewhere.out, "Error! File out/data/a.bmp has no ground truth label.\n");
   EXPECT_EQ(elsewhere.status, 1);
 }
@@ -98,7 +103,8 @@ TEST(EvaluateProgram, TruncatedListWarnsOnStandardErrorOnly) {
   dir.Write("pred.txt", "a 1\nb 0\n");
   ProgramRun run = RunProgram(EVALUATE_PROGRAM, {"-g", "gt.txt", "-p", "pred.txt"}, dir.path());
   EXPECT_EQ(run.out, "Precision: 1\n");
-  EXPECT_NE(run.err.find("\"gt.txt\", line 2: the label of entry \"b\" is not a number"), std::string::npos)
+  EXPECT_NE(run.err.find("\"gt.txt\", line 2: the label of entry \"b\" is not a number"),
+            std::string::npos)
       << run.err;
   EXPECT_EQ(run.status, 0);
 }
@@ -106,8 +112,10 @@ TEST(EvaluateProgram, TruncatedListWarnsOnStandardErrorOnly) {
 TEST(EvaluateProgram, PrecisionThatCannotBeWrittenIsAFailure) {
   TempDir dir;
   dir.Write("list.txt", "a 1\n");
-  ProgramRun run = RunProgram("/bin/sh", {"-c", std::string("exec \"$0\" -g list.txt -p list.txt >/dev/full"),
-                                          EVALUATE_PROGRAM}, dir.path());
+  ProgramRun run = RunProgram(
+      "/bin/sh",
+      {"-c", std::string("exec \"$0\" -g list.txt -p list.txt >/dev/full"), EVALUATE_PROGRAM},
+      dir.path());
   EXPECT_EQ(run.err, "Error! Could not write to standard output.\n");
   EXPECT_EQ(run.status, 1);
 }
@@ -116,9 +124,15 @@ TEST(EvaluateProgram, OddListsAndArgumentsNeverCrash) {
   TempDir dir;
   dir.Write("binary.txt", "\0\xff\x01 \x80\n-\n+"s);
   const std::vector<std::vector<std::string>> cases = {
-      {"-g", "", "-p", ""}, {"-g", ".", "-p", "/"}, {"-g", "binary.txt", "-p", "binary.txt"},
-      {"-g", "/dev/null", "-p", "binary.txt"}, {"-g", std::string(100000, 'x'), "-p", "-"},
-      {"", "-", "--"}, {"\xff", "--\xfe"}, {"-g", "-p"}, {"-pg"},
+      {"-g", "", "-p", ""},
+      {"-g", ".", "-p", "/"},
+      {"-g", "binary.txt", "-p", "binary.txt"},
+      {"-g", "/dev/null", "-p", "binary.txt"},
+      {"-g", std::string(100000, 'x'), "-p", "-"},
+      {"", "-", "--"},
+      {"\xff", "--\xfe"},
+      {"-g", "-p"},
+      {"-pg"},
   };
   for (const auto& args : cases) {
     ProgramRun run = RunProgram(EVALUATE_PROGRAM, args, dir.path());

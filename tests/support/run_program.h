@@ -9,9 +9,9 @@
 #include <vector>
 
 struct ProgramRun {
-  std::string out;   // standard output
-  std::string err;   // standard error
-  int status = -1;   // exit status, or 128 + signal number when killed
+  std::string out;  // standard output
+  std::string err;  // standard error
+  int status = -1;  // exit status, or 128 + signal number when killed
 };
 
 namespace test_support {
@@ -20,7 +20,8 @@ inline std::string ReadAll(int fd) {
   std::string text;
   char buffer[4096];
   ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+  while ((got = read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(got));
   return text;
 }
 
@@ -59,8 +60,10 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   }
   int wait_status = 0;
   if (pid > 0 && waitpid(pid, &wait_status, 0) == pid) {
-    if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
-    else if (WIFSIGNALED(wait_status)) run.status = 128 + WTERMSIG(wait_status);
+    if (WIFEXITED(wait_status))
+      run.status = WEXITSTATUS(wait_status);
+    else if (WIFSIGNALED(wait_status))
+      run.status = 128 + WTERMSIG(wait_status);
   }
   lseek(out_fd, 0, SEEK_SET);
   lseek(err_fd, 0, SEEK_SET);
