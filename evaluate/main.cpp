@@ -1,9 +1,7 @@
 // evaluate: prints the precision of a predictions file against a ground-truth
 // label list.
 
-#include <exception>
-#include <iostream>
-
+#include "cmdline/program_edge.h"
 #include "evaluate/command_line.h"
 #include "evaluate/label_map.h"
 #include "evaluate/test_labels.h"
@@ -14,12 +12,8 @@ int Run(int argc, char** argv) {
   using namespace CommandLineProcessing;
   ArgvParser parser;
   DefineEvaluateOptions(parser);
-
-  int result = parser.parse(argc, argv);
-  if (result != ParseOk) {
-    std::cout << parser.parseErrorDescription(result) << std::endl;
-    return result;
-  }
+  const int parsed = ParseOrReport(parser, argc, argv);
+  if (parsed != ParseOk) return parsed;
 
   TLabelMap ground_truth;
   TLabelMap predicted;
@@ -32,18 +26,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    int status = Run(argc, argv);
-    // Output that never arrived is no success.
-    if (!std::cout.flush() && status == 0) {
-      std::cerr << "Error! Could not write to standard output." << std::endl;
-      return 1;
-    }
-    return status;
-  } catch (const std::exception& error) {
-    std::cerr << "Error! " << error.what() << std::endl;
-  } catch (...) {
-    std::cerr << "Error! The evaluation stopped on an unknown error." << std::endl;
-  }
-  return 1;
+  return GuardedMain([argc, argv] { return Run(argc, argv); });
 }

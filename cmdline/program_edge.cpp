@@ -1,0 +1,66 @@
+#include "cmdline/program_edge.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <new>
+
+namespace {
+
+// std::cout and C stdio (LIBLINEAR's progress lines) share the one stdout;
+// whatever they still hold goes out now, and an earlier failed write of
+// either counts.
+bool StandardOutputWritten() {
+  const bool stream_written = static_cast<bool>(std::cout.flush());
+  const bool stdio_written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  return stream_written && stdio_written;
+}
+
+// A std::exception with no text of its own: a failed allocation, or one that
+// the feature extraction caught and threw on as a plain std::exception.
+bool SaysNothing(const std::exception& error) {
+  const std::string what = error.what();
+  return what.empty() || what == "std::exception";
+}
+
+int Run(const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const std::string& message) {
+    return ReportFailure("The run stopped: " + message);
+  } catch (const std::bad_alloc&) {
+    return ReportFailure("The run stopped: not enough memory.");
+  } catch (const std::exception& error) {
+    if (SaysNothing(error)) return ReportFailure("The run stopped: not enough memory.");
+    return ReportFailure(error.what());
+  } catch (...) {
+    return ReportFailure("The run stopped on an unknown error.");
+  }
+}
+
+}  // namespace
+
+int ParseOrReport(CommandLineProcessing::ArgvParser& parser, int argc, const char* const* argv) {
+  const int result = parser.parse(argc, argv);
+  if (result != CommandLineProcessing::ParseOk) {
+    std::cout << parser.parseErrorDescription(result) << std::endl;
+  }
+  return result;
+}
+
+int ReportFailure(const std::string& message) {
+  std::cerr << "Error! " << message << std::endl;
+  return 1;
+}
+
+int GuardedMain(const std::function<int()>& body) {
+  // A write beyond the file size limit is then an error (EFBIG) that the
+  // writer reports, not a signal that ends the run without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+  const int status = Run(body);
+  if (status == 0 && !StandardOutputWritten()) {
+    return ReportFailure("Could not write to standard output.");
+  }
+  return status;
+}
