@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/classify/image_set.h"
 #include "tests/support/expected_help_texts.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -71,6 +72,20 @@ TEST(ClassifyProgram, StoppedWorkflowEndsWithStatusOneAndALine) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind("Error! ", 0), 0u) << run.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "model.txt"));
+}
+
+// LIBLINEAR prints its progress through C stdio, past std::cout; a lost line
+// of it is a failed run all the same.
+TEST(ClassifyProgram, TrainingOutputThatCannotBeWrittenIsAFailure) {
+  TempDir dir;
+  const workflows_test::ImageSet set = workflows_test::WriteStripes(dir, "set", {1, 2}, 3);
+  dir.Write("set/train.txt", workflows_test::ListText(set));
+  ProgramRun run = RunProgram(
+      "/bin/sh",
+      {"-c", "exec \"$0\" -d set/train.txt -m model.txt -t >/dev/full", CLASSIFY_PROGRAM},
+      dir.path());
+  EXPECT_EQ(run.err, "Error! Could not write to standard output.\n");
+  EXPECT_EQ(run.status, 1);
 }
 
 TEST(ClassifyProgram, OddArgumentsNeverCrash) {
