@@ -112,17 +112,6 @@ int ArgvParser::parse(int argc, const char* const* argv) {
   return parseElements(elements);
 }
 
-int ArgvParser::takeValue(const std::vector<std::string>& elements, std::size_t& index,
-                          const std::string& name, std::string& value) {
-  if (index + 1 >= elements.size() || isValidOptionString(elements[index + 1])) {
-    errorOptionText_ = name;
-    return ParseMissingValue;
-  }
-  ++index;
-  value = elements[index];
-  return ParseOk;
-}
-
 int ArgvParser::parseElements(const std::vector<std::string>& elements) {
   bool plainArgumentsBegun = false;
   for (std::size_t index = 0; index < elements.size(); ++index) {
@@ -136,73 +125,70 @@ int ArgvParser::parseElements(const std::vector<std::string>& elements) {
       errorOptionText_ = element;
       return ParseMisplacedOption;
     }
-
-    if (isValidLongOptionString(element)) {
-      std::string name;
-      std::string value;
-      splitOptionAndValue(element.substr(2), name, value);
-      const auto found = keyByName_.find(name);
-      if (found == keyByName_.end()) {
-        errorOptionText_ = name;
-        return ParseUnknownOption;
-      }
-      const unsigned int key = found->second;
-      if (key == helpKey_) return ParseHelpRequested;
-      if ((flagsByKey_[key] & RequiresValue) != 0 && value.empty()) {
-        const int result = takeValue(elements, index, name, value);
-        if (result != ParseOk) return result;
-      }
-      valueByKey_[key] = value;
-      continue;
-    }
-
-    const std::string letters = element.substr(1);
-    std::string name;
-    std::string value;
-    if (splitOptionAndValue(letters, name, value)) {
-      if (name.size() > 1) {
-        errorOptionText_ = name;
-        return ParseMalformedShortOptions;
-      }
-      const auto found = keyByName_.find(name);
-      if (found == keyByName_.end()) {
-        errorOptionText_ = name;
-        return ParseUnknownOption;
-      }
-      if (found->second == helpKey_) return ParseHelpRequested;
-      valueByKey_[found->second] = value;
-      continue;
-    }
-
-    if (letters.size() == 1) {
-      const auto found = keyByName_.find(letters);
-      if (found == keyByName_.end()) {
-        errorOptionText_ = letters;
-        return ParseUnknownOption;
-      }
-      const unsigned int key = found->second;
-      if (key == helpKey_) return ParseHelpRequested;
-      if ((flagsByKey_[key] & RequiresValue) != 0) {
-        const int result = takeValue(elements, index, letters, value);
-        if (result != ParseOk) return result;
-      }
-      valueByKey_[key] = value;
-      continue;
-    }
-
-    // A group of switches; a value is never taken inside a group.
-    for (const char letter : letters) {
-      const std::string single(1, letter);
-      const auto found = keyByName_.find(single);
-      if (found == keyByName_.end()) {
-        errorOptionText_ = single;
-        return ParseUnknownOption;
-      }
-      if (found->second == helpKey_) return ParseHelpRequested;
-      valueByKey_[found->second] = std::string();
-    }
+    const int result = isValidLongOptionString(element) ? parseLongOption(elements, index)
+                                                        : parseShortOptions(elements, index);
+    if (result != ParseOk) return result;
   }
+  return checkRequiredOptions();
+}
 
+int ArgvParser::parseLongOption(const std::vector<std::string>& elements, std::size_t& index) {
+  std::string name;
+  std::string value;
+  splitOptionAndValue(elements[index].substr(2), name, value);
+  return recordOption(name, value, ValueMayFollow, elements, index);
+}
+
+int ArgvParser::parseShortOptions(const std::vector<std::string>& elements, std::size_t& index) {
+  const std::string letters = elements[index].substr(1);
+  std::string name;
+  std::string value;
+  if (splitOptionAndValue(letters, name, value)) {
+    if (name.size() > 1) {
+      errorOptionText_ = name;
+      return ParseMalformedShortOptions;
+    }
+    return recordOption(name, value, ValueMayFollow, elements, index);
+  }
+  if (letters.size() == 1) return recordOption(letters, "", ValueMayFollow, elements, index);
+
+  // A group of switches; a value is never taken inside a group.
+  for (const char letter : letters) {
+    const int result = recordOption(std::string(1, letter), "", NoValueFollows, elements, index);
+    if (result != ParseOk) return result;
+  }
+  return ParseOk;
+}
+
+int ArgvParser::recordOption(const std::string& name, std::string value, ValueSource source,
+                             const std::vector<std::string>& elements, std::size_t& index) {
+  const auto found = keyByName_.find(name);
+  if (found == keyByName_.end()) {
+    errorOptionText_ = name;
+    return ParseUnknownOption;
+  }
+  const unsigned int key = found->second;
+  if (key == helpKey_) return ParseHelpRequested;
+  if (source == ValueMayFollow && value.empty() && (flagsByKey_[key] & RequiresValue) != 0) {
+    const int result = takeValue(elements, index, name, value);
+    if (result != ParseOk) return result;
+  }
+  valueByKey_[key] = value;
+  return ParseOk;
+}
+
+int ArgvParser::takeValue(const std::vector<std::string>& elements, std::size_t& index,
+                          const std::string& name, std::string& value) {
+  if (index + 1 >= elements.size() || isValidOptionString(elements[index + 1])) {
+    errorOptionText_ = name;
+    return ParseMissingValue;
+  }
+  ++index;
+  value = elements[index];
+  return ParseOk;
+}
+
+int ArgvParser::checkRequiredOptions() {
   for (const auto& [key, flags] : flagsByKey_) {
     if ((flags & RequiredOption) != 0 && valueByKey_.count(key) == 0) {
       errorOptionText_ += namesOfKey(key, false);

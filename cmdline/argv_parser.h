@@ -52,9 +52,19 @@ class ArgvParser {
   void reset();
 
  private:
+  // Whether an option that requires a value may take the next element as
+  // its value; inside a group of switches it may not.
+  enum ValueSource { ValueMayFollow, NoValueFollows };
+
   int parseElements(const std::vector<std::string>& elements);
+  int parseLongOption(const std::vector<std::string>& elements, std::size_t& index);
+  int parseShortOptions(const std::vector<std::string>& elements, std::size_t& index);
+  // The one way an option is found, refused, or stored with its value.
+  int recordOption(const std::string& name, std::string value, ValueSource source,
+                   const std::vector<std::string>& elements, std::size_t& index);
   int takeValue(const std::vector<std::string>& elements, std::size_t& index,
                 const std::string& name, std::string& value);
+  int checkRequiredOptions();
   std::string namesOfKey(unsigned int key, bool withValueMark) const;
   std::string returnCodeLine(int code, const std::string& description, unsigned int width) const;
 

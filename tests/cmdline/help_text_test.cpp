@@ -11,17 +11,19 @@
 
 using namespace CommandLineProcessing;
 
-TEST(HelpText, ClassifyByteForByte) {
-  ArgvParser parser;
-  DefineClassifyOptions(parser);
-  ASSERT_EQ(ParseArguments(parser, {"-h"}), ParseHelpRequested);
-  EXPECT_EQ(parser.parseErrorDescription(ParseHelpRequested), kClassifyHelp);
-}
-
-TEST(HelpText, EvaluateByteForByte) {
-  ArgvParser parser;
-  DefineEvaluateOptions(parser);
-  EXPECT_EQ(parser.usageDescription(80), kEvaluateHelp);
+TEST(HelpText, ProgramsByteForByte) {
+  struct Case {
+    void (*define)(ArgvParser&);
+    const char* help;
+  };
+  const Case cases[] = {{DefineClassifyOptions, kClassifyHelp},
+                        {DefineEvaluateOptions, kEvaluateHelp}};
+  for (const Case& c : cases) {
+    ArgvParser parser;
+    c.define(parser);
+    ASSERT_EQ(ParseArguments(parser, {"-h"}), ParseHelpRequested);
+    EXPECT_EQ(parser.parseErrorDescription(ParseHelpRequested), c.help);
+  }
 }
 
 TEST(HelpText, NamesInByteOrderAndMissingDescription) {
