@@ -1,50 +1,7 @@
 #pragma once
-// Label list files: "name label" entries separated by any white space. Names
-// are relative to the list's folder, so every name read gets the list's
-// directory prefix in front.
+// The label list stage as a whole, for code that uses several of its parts.
 
-#include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <iosfwd>
-#include <string>
-#include <vector>
-
-#include "labels/file_list.h"
-
-// A name longer than this ends the reading with a warning: no real path comes
-// near it, and it keeps one absurd token (say, a binary file without white
-// space) from taking unbounded memory.
-constexpr std::size_t kMaxLabelListNameLength = 64 * 1024;
-
-// The part of path up to and including its last '/' or '\' (both count on
-// every platform); empty when there is neither.
-std::string DirectoryPrefix(const std::string& path);
-
-// Receives each entry read: the name with the list's directory prefix in
-// front, and its label.
-using LabelListEntryHandler = std::function<void(std::string&& path, std::int32_t label)>;
-
-// Reads the list at list_path and hands every entry to on_entry in file order.
-// A list that cannot be opened gives no entries and no message. Reading stops
-// at a label that is missing, not a number or outside the 32-bit range (the
-// entry is still handed on, with label 0 or the nearest limit), at a name
-// longer than kMaxLabelListNameLength, or at a read error; each such stop
-// writes one warning line to warnings.
-void ReadLabelList(const std::string& list_path, const LabelListEntryHandler& on_entry,
-                   std::ostream& warnings);
-// The same, with the warnings on standard error.
-void ReadLabelList(const std::string& list_path, const LabelListEntryHandler& on_entry);
-
-// Appends the list's entries to file_list in file order.
-void LoadFileList(const std::string& path, TFileList* file_list);
-
-// Writes one "path label" line per entry, labels taken from labels. Returns
-// false, with the reason in *error when error is given, when the sizes differ
-// (nothing is written) or the file could not be written completely. A path
-// that is a regular file or does not exist yet is written through a temporary
-// file in the same folder, so that a failed write leaves the old file as it
-// was; anything else (a device, a pipe, a symbolic link), and a writable file
-// in a folder that refuses new files, is written directly.
-bool SavePredictions(const TFileList& file_list, const std::vector<std::int32_t>& labels,
-                     const std::string& path, std::string* error = nullptr);
+#include "labels/directory_prefix.h"
+#include "labels/load_file_list.h"
+#include "labels/read_label_list.h"
+#include "labels/save_predictions.h"

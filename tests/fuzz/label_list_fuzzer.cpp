@@ -11,7 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "labels/label_list.h"
+#include "labels/read_label_list.h"
+#include "labels/save_predictions.h"
 
 namespace {
 
@@ -70,7 +71,10 @@ TFileList Read(const std::string& path, std::string* warnings) {
   TFileList entries;
   std::ostringstream out;
   ReadLabelList(
-      path, [&](std::string&& entry_path, std::int32_t label) { entries.emplace_back(entry_path, label); },
+      path,
+      [&](std::string&& entry_path, std::int32_t label) {
+        entries.emplace_back(entry_path, label);
+      },
       out);
   *warnings = out.str();
   return entries;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "labels/label_list.h"
+#include "labels/directory_prefix.h"
+#include "labels/load_file_list.h"
+#include "labels/read_label_list.h"
 #include "tests/support/temp_dir.h"
 
 using namespace std::string_literals;
@@ -24,7 +26,9 @@ ReadResult Read(const std::string& path) {
   std::ostringstream warnings;
   ReadLabelList(
       path,
-      [&](std::string&& entry_path, std::int32_t label) { result.entries.emplace_back(entry_path, label); },
+      [&](std::string&& entry_path, std::int32_t label) {
+        result.entries.emplace_back(entry_path, label);
+      },
       warnings);
   result.warnings = warnings.str();
   return result;
@@ -34,7 +38,8 @@ ReadResult Read(const std::string& path) {
 // directory part.
 class ScopedWorkingDirectory {
  public:
-  explicit ScopedWorkingDirectory(const std::string& dir) : previous_(std::filesystem::current_path()) {
+  explicit ScopedWorkingDirectory(const std::string& dir)
+      : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(dir);
   }
   ~ScopedWorkingDirectory() { std::filesystem::current_path(previous_); }
@@ -45,10 +50,14 @@ class ScopedWorkingDirectory {
 
 TEST(DirectoryPrefix, TakesEverythingUpToTheLastSlashOrBackslash) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"data/train.txt", "data/"},   {"C:\\sets\\test.txt", "C:\\sets\\"},
-      {"sets/a\\b.txt", "sets/a\\"}, {"train.txt", ""},
-      {"", ""},                      {"/", "/"},
-      {"dir/", "dir/"},              {"a\\b/c", "a\\b/"},
+      {"data/train.txt", "data/"},
+      {"C:\\sets\\test.txt", "C:\\sets\\"},
+      {"sets/a\\b.txt", "sets/a\\"},
+      {"train.txt", ""},
+      {"", ""},
+      {"/", "/"},
+      {"dir/", "dir/"},
+      {"a\\b/c", "a\\b/"},
   };
   for (const auto& [path, prefix] : cases) EXPECT_EQ(DirectoryPrefix(path), prefix) << path;
 }
@@ -56,8 +65,8 @@ TEST(DirectoryPrefix, TakesEverythingUpToTheLastSlashOrBackslash) {
 struct ReadCase {
   const char* what;
   std::string content;
-  TFileList entries;      // names as written; the list's folder is put in front
-  std::string warning;    // part of the one warning line; empty: no warning
+  TFileList entries;    // names as written; the list's folder is put in front
+  std::string warning;  // part of the one warning line; empty: no warning
   std::string warned_name;
 };
 
@@ -65,31 +74,56 @@ const std::vector<ReadCase>& ReadCases() {
   static const std::vector<ReadCase> cases = {
       {"one entry a line", "a.bmp 1\nb.bmp 2\n", {{"a.bmp", 1}, {"b.bmp", 2}}, "", ""},
       {"no final line end", "a.bmp 1\nb.bmp 2", {{"a.bmp", 1}, {"b.bmp", 2}}, "", ""},
-      {"blank lines and trailing blanks", "\n\na.bmp 1\n\n\nb.bmp 2\n\n \t \n",
-       {{"a.bmp", 1}, {"b.bmp", 2}}, "", ""},
+      {"blank lines and trailing blanks",
+       "\n\na.bmp 1\n\n\nb.bmp 2\n\n \t \n",
+       {{"a.bmp", 1}, {"b.bmp", 2}},
+       "",
+       ""},
       {"both on one line", "a.bmp 1 b.bmp 2", {{"a.bmp", 1}, {"b.bmp", 2}}, "", ""},
       {"label on the next line", "a.bmp\n1\nb.bmp\n2\n", {{"a.bmp", 1}, {"b.bmp", 2}}, "", ""},
       {"CR-LF line ends", "a.bmp 1\r\nb.bmp 2\r\n", {{"a.bmp", 1}, {"b.bmp", 2}}, "", ""},
-      {"every kind of white space", "\v\fa.bmp\t1\r\n\fb.bmp\v2", {{"a.bmp", 1}, {"b.bmp", 2}}, "", ""},
+      {"every kind of white space",
+       "\v\fa.bmp\t1\r\n\fb.bmp\v2",
+       {{"a.bmp", 1}, {"b.bmp", 2}},
+       "",
+       ""},
       {"empty file", "", {}, "", ""},
       {"white space only", " \n\t\r\n\v", {}, "", ""},
       {"a name twice", "a.bmp 1\na.bmp 3\n", {{"a.bmp", 1}, {"a.bmp", 3}}, "", ""},
       {"absolute-looking name", "/img/a.bmp 1\n", {{"/img/a.bmp", 1}}, "", ""},
-      {"signs and leading zeros", "a -5 b +6 c 007 d -0\n", {{"a", -5}, {"b", 6}, {"c", 7}, {"d", 0}}, "", ""},
+      {"signs and leading zeros",
+       "a -5 b +6 c 007 d -0\n",
+       {{"a", -5}, {"b", 6}, {"c", 7}, {"d", 0}},
+       "",
+       ""},
       {"32-bit limits", "a 2147483647 b -2147483648\n", {{"a", INT_MAX}, {"b", INT_MIN}}, "", ""},
       {"digits followed by letters", "a.bmp 7x 3\n", {{"a.bmp", 7}, {"x", 3}}, "", ""},
       {"bytes kept as they are", "a\xff\xfe\x00q.bmp 1\n"s, {{"a\xff\xfe\x00q.bmp"s, 1}}, "", ""},
       {"word label", "a.bmp one\nb.bmp 2\n", {{"a.bmp", 0}}, "is not a number", "a.bmp"},
       {"names without labels", "a.bmp\nb.bmp\nc.bmp\n", {{"a.bmp", 0}}, "is not a number", "a.bmp"},
-      {"lone sign", "a.bmp 1 b.bmp + 1\n", {{"a.bmp", 1}, {"b.bmp", 0}}, "is not a number", "b.bmp"},
+      {"lone sign",
+       "a.bmp 1 b.bmp + 1\n",
+       {{"a.bmp", 1}, {"b.bmp", 0}},
+       "is not a number",
+       "b.bmp"},
       {"sign before a letter", "a.bmp -x\n", {{"a.bmp", 0}}, "is not a number", "a.bmp"},
       {"above the range", "a 2147483648 b 1\n", {{"a", INT_MAX}}, "outside the 32-bit range", "a"},
       {"below the range", "a -2147483649 b 1\n", {{"a", INT_MIN}}, "outside the 32-bit range", "a"},
-      {"far above the range", "a 99999999999999999999999999999999 b 1", {{"a", INT_MAX}},
-       "outside the 32-bit range", "a"},
-      {"last name without label", "a.bmp 1\nb.bmp", {{"a.bmp", 1}, {"b.bmp", 0}}, "has no label", "b.bmp"},
-      {"last name without label, then white space", "a.bmp 1\nb.bmp \n\n",
-       {{"a.bmp", 1}, {"b.bmp", 0}}, "has no label", "b.bmp"},
+      {"far above the range",
+       "a 99999999999999999999999999999999 b 1",
+       {{"a", INT_MAX}},
+       "outside the 32-bit range",
+       "a"},
+      {"last name without label",
+       "a.bmp 1\nb.bmp",
+       {{"a.bmp", 1}, {"b.bmp", 0}},
+       "has no label",
+       "b.bmp"},
+      {"last name without label, then white space",
+       "a.bmp 1\nb.bmp \n\n",
+       {{"a.bmp", 1}, {"b.bmp", 0}},
+       "has no label",
+       "b.bmp"},
       {"only entry without label", "a.bmp\n", {{"a.bmp", 0}}, "has no label", "a.bmp"},
       {"decimal label", "a.bmp 1.5\n", {{"a.bmp", 1}, {".5", 0}}, "has no label", ".5"},
   };
@@ -112,8 +146,10 @@ TEST(ReadLabelList, FollowsTheReadingRules) {
     } else {
       EXPECT_NE(result.warnings.find(c.warning), std::string::npos) << result.warnings;
       EXPECT_NE(result.warnings.find("\"" + list + "\""), std::string::npos) << result.warnings;
-      EXPECT_NE(result.warnings.find("\"" + c.warned_name + "\""), std::string::npos) << result.warnings;
-      EXPECT_EQ(result.warnings.find('\n'), result.warnings.size() - 1) << "one line: " << result.warnings;
+      EXPECT_NE(result.warnings.find("\"" + c.warned_name + "\""), std::string::npos)
+          << result.warnings;
+      EXPECT_EQ(result.warnings.find('\n'), result.warnings.size() - 1)
+          << "one line: " << result.warnings;
     }
   }
 }
@@ -122,9 +158,10 @@ TEST(ReadLabelList, WarningNamesTheLineAndStaysOneLineForOddNames) {
   TempDir dir;
   std::string list = dir.Write("list.txt", "a 1\nb 2\n\nc\x01\n d\n");
   ReadResult result = Read(list);
-  EXPECT_EQ(result.warnings, "Warning: list file \"" + list +
-                                 "\", line 5: the label of entry \"c\\x01\" is not a number; the entry is "
-                                 "kept with label 0 and the rest of the list is not read.\n");
+  EXPECT_EQ(result.warnings,
+            "Warning: list file \"" + list +
+                "\", line 5: the label of entry \"c\\x01\" is not a number; the entry is "
+                "kept with label 0 and the rest of the list is not read.\n");
 }
 
 TEST(ReadLabelList, ListWithoutDirectoryPartGetsNoPrefix) {
@@ -140,7 +177,8 @@ TEST(ReadLabelList, ListWithoutDirectoryPartGetsNoPrefix) {
 TEST(ReadLabelList, UnopenableListsGiveNothingAndSayNothing) {
   TempDir dir;
   std::filesystem::create_directories(dir / "folder");
-  for (const std::string& path : {dir / "missing.txt", dir / "folder", dir.path() + "/", std::string()}) {
+  for (const std::string& path :
+       {dir / "missing.txt", dir / "folder", dir.path() + "/", std::string()}) {
     ReadResult result = Read(path);
     EXPECT_TRUE(result.entries.empty()) << path;
     EXPECT_EQ(result.warnings, "") << path;
@@ -153,7 +191,8 @@ TEST(ReadLabelList, OverlongNameEndsTheReading) {
   std::string list = dir.Write("list.txt", "a 1\n" + longest + " 2\n" + longest + "n 3\nb 4\n");
   ReadResult result = Read(list);
   EXPECT_EQ(result.entries, (TFileList{{dir.path() + "/a", 1}, {dir.path() + "/" + longest, 2}}));
-  EXPECT_NE(result.warnings.find("line 3: a name is longer than"), std::string::npos) << result.warnings;
+  EXPECT_NE(result.warnings.find("line 3: a name is longer than"), std::string::npos)
+      << result.warnings;
 }
 
 TEST(ReadLabelList, NameWithoutAnyWhiteSpaceStopsAtTheBound) {
@@ -169,7 +208,8 @@ TEST(ReadLabelList, LargeListReadsCompletelyAcrossBlockBoundaries) {
   std::string content;
   TFileList expected;
   for (int i = 0; i < 200000; ++i) {
-    std::string name = "images/class_" + std::to_string(i % 17) + "/img" + std::to_string(i) + ".bmp";
+    std::string name =
+        "images/class_" + std::to_string(i % 17) + "/img" + std::to_string(i) + ".bmp";
     int label = i % 3 == 0 ? -i : i;
     content += name + (i % 2 ? "\t" : " ") + std::to_string(label) + (i % 5 ? "\n" : "\r\n");
     expected.emplace_back(dir.path() + "/" + name, label);

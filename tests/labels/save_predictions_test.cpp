@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "labels/label_list.h"
+#include "labels/load_file_list.h"
+#include "labels/save_predictions.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 std::vector<std::string> FolderContents(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -29,7 +31,8 @@ TEST(SavePredictions, WritesOneLinePerEntryWithThePredictedLabels) {
   const std::vector<std::int32_t> labels = {-1, 0, INT_MAX, INT_MIN};
   std::string error;
   ASSERT_TRUE(SavePredictions(file_list, labels, dir / "pred.txt", &error)) << error;
-  EXPECT_EQ(ReadFile(dir / "pred.txt"), "data/a.bmp -1\ndata/b c.bmp 0\nx 2147483647\ny -2147483648\n");
+  EXPECT_EQ(ReadFile(dir / "pred.txt"),
+            "data/a.bmp -1\ndata/b c.bmp 0\nx 2147483647\ny -2147483648\n");
   EXPECT_EQ(FolderContents(dir.path()), std::vector<std::string>{"pred.txt"});
 }
 
@@ -138,7 +141,8 @@ TEST(SavePredictions, ReadsBackWithTheFolderOfThePredictionsFile) {
   std::filesystem::current_path(dir.path());
   TFileList here, elsewhere;
   std::filesystem::create_directories("out");
-  bool saved = SavePredictions(file_list, labels, "pred.txt") && SavePredictions(file_list, labels, "out/pred.txt");
+  bool saved = SavePredictions(file_list, labels, "pred.txt") &&
+               SavePredictions(file_list, labels, "out/pred.txt");
   LoadFileList("pred.txt", &here);
   LoadFileList("out/pred.txt", &elsewhere);
   std::filesystem::current_path(previous);

@@ -1,0 +1,218 @@
+#include "labels/read_label_list.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <memory>
+
+#include "labels/directory_prefix.h"
+#include "messages/quoted_path.h"
+
+namespace {
+
+// Blank, tab, line feed, vertical tab, form feed, carriage return.
+bool IsSpace(unsigned char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool IsDigit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Reads a file in large blocks and hands it out byte by byte, counting lines.
+class ByteSource {
+ public:
+  explicit ByteSource(std::FILE* file) : file_(file) {}
+
+  // The next byte, or -1 at the end of the input (or after a read error).
+  int Peek() {
+    if (pos_ == end_ && !Refill()) return -1;
+    return static_cast<unsigned char>(buffer_[pos_]);
+  }
+  void Advance() {
+    if (buffer_[pos_] == '\n') ++line_;
+    ++pos_;
+  }
+  void SkipSpace() {
+    for (int c = Peek(); c >= 0 && IsSpace(static_cast<unsigned char>(c)); c = Peek()) Advance();
+  }
+  // Appends the run of non-space bytes that starts here to out, taking at most
+  // limit + 1 bytes in all so that the caller can tell an overlong run.
+  void TakeWord(std::string* out, std::size_t limit) {
+    while (out->size() <= limit && Peek() >= 0) {
+      std::size_t run = pos_;
+      while (run < end_ && !IsSpace(static_cast<unsigned char>(buffer_[run]))) ++run;
+      std::size_t room = limit + 1 - out->size();
+      std::size_t take = run - pos_ < room ? run - pos_ : room;
+      out->append(buffer_ + pos_, take);
+      pos_ += take;
+      if (pos_ < end_) break;  // stopped at a space or at the limit
+    }
+  }
+
+  int line() const { return line_; }
+  bool read_error() const { return read_error_; }
+  // The error came with the very first read: a directory, for one.
+  bool failed_at_once() const { return read_error_ && total_ == 0; }
+  int error_number() const { return error_number_; }
+
+ private:
+  bool Refill() {
+    if (at_end_) return false;
+    pos_ = 0;
+    end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+    total_ += end_;
+    if (end_ == 0) {
+      at_end_ = true;
+      if (std::ferror(file_)) {
+        read_error_ = true;
+        error_number_ = errno;
+      }
+      return false;
+    }
+    return true;
+  }
+
+  std::FILE* file_;
+  char buffer_[64 * 1024];
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::size_t total_ = 0;
+  int line_ = 1;
+  bool at_end_ = false;
+  bool read_error_ = false;
+  int error_number_ = 0;
+};
+
+enum class StopReason { kNone, kMissingLabel, kNotANumber, kOutOfRange, kNameTooLong };
+
+struct Stop {
+  StopReason reason = StopReason::kNone;
+  int line = 0;
+  std::string name;
+  std::int32_t label = 0;
+};
+
+// Reads an optional sign and the digits after it. Sets *stop when there is no
+// number or it lies outside the 32-bit range (the label is then 0 or the
+// nearest limit).
+std::int32_t ReadLabel(ByteSource* source, StopReason* stop) {
+  bool negative = false;
+  int c = source->Peek();
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    source->Advance();
+    c = source->Peek();
+  }
+  if (c < 0 || !IsDigit(static_cast<unsigned char>(c))) {
+    *stop = StopReason::kNotANumber;
+    return 0;
+  }
+  // Past this magnitude the value is out of range whatever follows; keep
+  // consuming digits without growing it.
+  constexpr std::int64_t kBeyond = std::int64_t{1} << 32;
+  std::int64_t magnitude = 0;
+  for (; c >= 0 && IsDigit(static_cast<unsigned char>(c)); c = source->Peek()) {
+    if (magnitude < kBeyond) magnitude = magnitude * 10 + (c - '0');
+    source->Advance();
+  }
+  std::int64_t value = negative ? -magnitude : magnitude;
+  if (value > std::numeric_limits<std::int32_t>::max()) {
+    *stop = StopReason::kOutOfRange;
+    return std::numeric_limits<std::int32_t>::max();
+  }
+  if (value < std::numeric_limits<std::int32_t>::min()) {
+    *stop = StopReason::kOutOfRange;
+    return std::numeric_limits<std::int32_t>::min();
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// Names in warnings are cut, so that a huge token cannot flood the line.
+std::string Quoted(const std::string& text) {
+  constexpr std::size_t kShown = 200;
+  return QuotedPath(text, kShown);
+}
+
+void WriteWarning(const std::string& list_path, const Stop& stop, const ByteSource& source,
+                  std::ostream& warnings) {
+  std::string where = "Warning: list file " + Quoted(list_path);
+  if (source.read_error()) {
+    warnings << where << ": read error after line " << source.line() << " ("
+             << std::strerror(source.error_number()) << "); the rest of the list is not read."
+             << std::endl;
+    return;
+  }
+  where += ", line " + std::to_string(stop.line) + ": ";
+  const std::string not_read = " and the rest of the list is not read.";
+  switch (stop.reason) {
+    case StopReason::kNone:
+      return;
+    case StopReason::kMissingLabel:
+      warnings << where << "entry " << Quoted(stop.name)
+               << " has no label; it is kept with label 0." << std::endl;
+      return;
+    case StopReason::kNotANumber:
+      warnings << where << "the label of entry " << Quoted(stop.name)
+               << " is not a number; the entry is kept with label 0" << not_read << std::endl;
+      return;
+    case StopReason::kOutOfRange:
+      warnings << where << "the label of entry " << Quoted(stop.name)
+               << " is outside the 32-bit range; the entry is kept with label " << stop.label
+               << not_read << std::endl;
+      return;
+    case StopReason::kNameTooLong:
+      warnings << where << "a name is longer than " << kMaxLabelListNameLength
+               << " bytes; the rest of the list is not read." << std::endl;
+      return;
+  }
+}
+
+}  // namespace
+
+void ReadLabelList(const std::string& list_path, const LabelListEntryHandler& on_entry,
+                   std::ostream& warnings) {
+  FileHandle file(std::fopen(list_path.c_str(), "rb"));
+  if (!file) return;
+  ByteSource source(file.get());
+  const std::string prefix = DirectoryPrefix(list_path);
+
+  Stop stop;
+  std::string name;
+  while (stop.reason == StopReason::kNone) {
+    source.SkipSpace();
+    if (source.Peek() < 0) break;  // no further name: the normal end
+    stop.line = source.line();
+    name.clear();
+    source.TakeWord(&name, kMaxLabelListNameLength);
+    if (name.size() > kMaxLabelListNameLength) {
+      stop.reason = StopReason::kNameTooLong;
+      break;
+    }
+    source.SkipSpace();
+    std::int32_t label = 0;
+    if (source.Peek() < 0) {
+      stop.reason = StopReason::kMissingLabel;
+    } else {
+      stop.line = source.line();
+      label = ReadLabel(&source, &stop.reason);
+    }
+    if (stop.reason != StopReason::kNone) {
+      stop.name = name;
+      stop.label = label;
+    }
+    on_entry(prefix + name, label);
+  }
+  if (source.failed_at_once()) return;  // a directory reads like a missing file
+  WriteWarning(list_path, stop, source, warnings);
+}
+
+void ReadLabelList(const std::string& list_path, const LabelListEntryHandler& on_entry) {
+  ReadLabelList(list_path, on_entry, std::cerr);
+}
