@@ -3,20 +3,19 @@
 #include <fcntl.h>
 #include <linear.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "classifier/model_file_check.h"
 #include "messages/quoted_path.h"
+#include "output/replace_file.h"
 
 namespace {
 
@@ -72,13 +71,6 @@ model* LoadFromBytes(const std::string& bytes) {
   return loaded;
 }
 
-// The folder's default permissions for a new file, as an open() would give.
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 }  // namespace
 
 void TModel::Release::operator()(model* held) const {
@@ -100,42 +92,11 @@ void TModel::Save(const std::string& path) const {
   if (!model_) {
     throw std::runtime_error("Cannot save the model to " + QuotedPath(path) + ": no model is held");
   }
-  const auto failure = [&path](int error_number) {
-    return std::runtime_error("Cannot write the model file " + QuotedPath(path) + ": " +
-                              std::strerror(error_number));
-  };
-
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
-    // A device or a pipe cannot be replaced; it is written directly.
-    errno = 0;
-    if (save_model(path.c_str(), model_.get()) != 0) throw failure(errno ? errno : EIO);
-    return;
-  }
-  // A link to a model file is kept: its target is replaced.
-  fs::path target = path;
-  if (fs::exists(status)) {
-    target = fs::canonical(path, error);
-    if (error) throw failure(error.value());
-  }
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) throw failure(errno);
-  bool written = fchmod(fd, NewFileMode()) == 0;
-  int error_number = errno;
-  close(fd);
-  if (written) {
-    errno = 0;
-    written = save_model(temporary.c_str(), model_.get()) == 0 &&
-              std::rename(temporary.c_str(), target.c_str()) == 0;
-    error_number = errno != 0 ? errno : EIO;
-  }
-  if (!written) {
-    std::remove(temporary.c_str());
-    throw failure(error_number);
-  }
+  // save_model opens the file by its name; ReplaceFileByName gives it one
+  // whose content then replaces path whole.
+  std::string error;
+  const bool saved = ReplaceFileByName(
+      path, [this](const std::string& name) { return save_model(name.c_str(), model_.get()) == 0; },
+      &error);
+  if (!saved) throw std::runtime_error("Cannot write the model file " + error);
 }

@@ -22,8 +22,8 @@ class TModel {
   // the holder empty.
   void Load(const std::string& path);
 
-  // Writes the held model through a temporary file in the same folder, so
-  // that a failed write leaves whatever was at path untouched. Throws
+  // Writes the held model to path through ReplaceFileByName, so that a
+  // failed write leaves whatever was at path untouched. Throws
   // std::runtime_error naming the path on failure, or when the holder is
   // empty.
   void Save(const std::string& path) const;

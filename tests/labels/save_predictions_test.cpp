@@ -13,6 +13,7 @@
 
 #include "labels/load_file_list.h"
 #include "labels/save_predictions.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -113,24 +114,26 @@ TEST(SavePredictions, FailedWriteLeavesTheOldFileAsItWas) {
   EXPECT_EQ(FolderContents(dir.path()), std::vector<std::string>{"pred.txt"});
 }
 
-TEST(SavePredictions, WritableFileInAClosedFolderIsStillWritten) {
+// Writing in place could not keep the earlier file when the write fails.
+TEST(SavePredictions, WritableFileInAClosedFolderIsRefusedAndKept) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   std::string path = dir.Write("pred.txt", "old\n");
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // An unprivileged user may write the file but not create files beside it.
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    _exit(SavePredictions({{"a", 0}}, {5}, path) ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadFile(path), "a 5\n");
+  const int status = InChild(
+      [&] {
+        std::string error;
+        if (SavePredictions({{"a", 0}}, {5}, path, &error)) return 0;
+        return error.rfind("cannot write the predictions file \"" + path + "\": its folder \"" +
+                               dir.path() + "\" does not accept new files",
+                           0) == 0
+                   ? 1
+                   : 2;
+      },
+      true);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ReadFile(path), "old\n");
 }
 
 TEST(SavePredictions, ReadsBackWithTheFolderOfThePredictionsFile) {

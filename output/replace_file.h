@@ -1,0 +1,33 @@
+#pragma once
+// The one way the programs write an output file: nothing already there is
+// lost when the write fails, and a stopped run leaves nothing half-written.
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// Writes the content that write_content puts into out (true when it could
+// write it all) to path:
+// - a regular file, existing or new, gets the content in a temporary file in
+//   its folder that is flushed, synced and renamed over it only when
+//   complete; the file keeps its permission bits, a symbolic link stays a
+//   link and its target (even a dangling one) gets the content;
+// - the program's own standard output (/dev/stdout, or any name for the file
+//   open as fd 1) is written through stdout, after what was printed before;
+// - a device or FIFO is written directly.
+// A file the user may not write and a folder that does not accept new files
+// are refused before anything is written. Returns false with the quoted path
+// and the reason in *error (when error is given), written to follow words
+// such as "Cannot write the model file ".
+bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE* out)>& write_content,
+                 std::string* error);
+
+// Whether ReplaceFile would start writing path at all (the checks above, and
+// nothing written): for refusing an output before the work that makes it.
+bool CanReplaceFile(const std::string& path, std::string* error);
+
+// The same for a library that writes a file only by its name: write_named
+// gets a name to write the whole content to, and gives true when it did.
+bool ReplaceFileByName(const std::string& path,
+                       const std::function<bool(const std::string& name)>& write_named,
+                       std::string* error);

@@ -1,0 +1,30 @@
+#pragma once
+// Runs a piece of a test in a child process: for changes that must not touch
+// the test itself (another user, another standard output, a signal).
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+// The user and group that tests act as when they need one without rights.
+constexpr uid_t kNobody = 65534;
+
+// Runs body in a forked child and returns its result as the child's exit
+// status, or 128 + the signal number that ended it. With as_nobody the child
+// first drops to kNobody (which needs root).
+inline int InChild(const std::function<int()>& body, bool as_nobody = false) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (as_nobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      _exit(125);
+    }
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
