@@ -6,8 +6,19 @@
 #include "classify/command_line.h"
 #include "classify/workflows.h"
 #include "cmdline/program_edge.h"
+#include "output/replace_file.h"
 
 namespace {
+
+// An output that cannot be written is refused before the first image is
+// read, so that a run does not do all its work for nothing. The write itself
+// checks again.
+bool OutputAccepted(const std::string& path, const char* what) {
+  std::string error;
+  if (CanReplaceFile(path, &error)) return true;
+  ReportFailure(std::string("Cannot write the ") + what + " file " + error);
+  return false;
+}
 
 int Run(int argc, char** argv) {
   using namespace CommandLineProcessing;
@@ -20,13 +31,19 @@ int Run(int argc, char** argv) {
   const std::string model_path = parser.optionValue("model");
   const bool train = parser.foundOption("train");
   const bool predict = parser.foundOption("predict");
+  // Without a predictions path the predict mode is refused only after the
+  // training, as it always was.
+  const bool write_predictions = predict && parser.foundOption("predicted_labels");
+  const std::string predictions_path =
+      write_predictions ? parser.optionValue("predicted_labels") : std::string();
+
+  if (train && !OutputAccepted(model_path, "model")) return 1;
+  if (write_predictions && !OutputAccepted(predictions_path, "predictions")) return 1;
 
   if (train) TrainClassifier(data_set_path, model_path);
   if (predict) {
-    if (!parser.foundOption("predicted_labels")) {
-      return ReportFailure("Option --predicted_labels not found!");
-    }
-    PredictData(data_set_path, model_path, parser.optionValue("predicted_labels"));
+    if (!write_predictions) return ReportFailure("Option --predicted_labels not found!");
+    PredictData(data_set_path, model_path, predictions_path);
   }
   return 0;
 }

@@ -54,6 +54,46 @@ class ClassifyOutput : public testing::Test {
   std::string model_;
 };
 
+// A refused output stops the run before the first image is read: nothing on
+// standard output (no LIBLINEAR lines, no image messages), no model written.
+TEST_F(ClassifyOutput, RefusedOutputStopsTheRunBeforeAnyWork) {
+  fs::create_directories(dir_ / "folder");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"-d", "set/list.txt", "-m", "missing/model.txt", "-t"},
+       "Error! Cannot write the model file \"missing/model.txt\": No such file or directory\n"},
+      {{"-d", "set/list.txt", "-m", "folder", "-t"},
+       "Error! Cannot write the model file \"folder\": Is a directory\n"},
+      // Without the check this would load every image, then miss the model.
+      {{"-d", "set/list.txt", "-m", "no_model.txt", "-p", "-l", "missing/pred.txt"},
+       "Error! Cannot write the predictions file \"missing/pred.txt\": No such file or "
+       "directory\n"},
+      {{"-d", "set/list.txt", "-m", "model.txt", "-t", "-p", "-l", "folder"},
+       "Error! Cannot write the predictions file \"folder\": Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    ProgramRun run = Classify(c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(fs::exists(dir_ / "model.txt"));
+  }
+}
+
+// Without a predictions path the training still runs and saves its model
+// before the predict mode is refused.
+TEST_F(ClassifyOutput, TrainingComesBeforeTheMissingPredictionsPath) {
+  ProgramRun run = Classify({"-d", "set/list.txt", "-m", "model.txt", "-t", "-p"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out, "");
+  EXPECT_EQ(run.err, "Error! Option --predicted_labels not found!\n");
+  EXPECT_EQ(ReadFile(dir_ / "model.txt"), model_);
+}
+
 TEST_F(ClassifyOutput, ReplacedModelKeepsItsPermissionBits) {
   const std::string path = dir_.Write("model.txt", "old model\n");
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
