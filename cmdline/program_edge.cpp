@@ -6,6 +6,8 @@
 #include <iostream>
 #include <new>
 
+#include "messages/terminal_text.h"
+
 namespace {
 
 // std::cout and C stdio (LIBLINEAR's progress lines) share the one stdout;
@@ -44,13 +46,14 @@ int Run(const std::function<int()>& body) {
 int ParseOrReport(CommandLineProcessing::ArgvParser& parser, int argc, const char* const* argv) {
   const int result = parser.parse(argc, argv);
   if (result != CommandLineProcessing::ParseOk) {
-    std::cout << parser.parseErrorDescription(result) << std::endl;
+    // The description can show an argument as it was given.
+    std::cout << ForTerminal(parser.parseErrorDescription(result), stdout) << std::endl;
   }
   return result;
 }
 
 int ReportFailure(const std::string& message) {
-  std::cerr << "Error! " << message << std::endl;
+  std::cerr << "Error! " << ForTerminal(message, stderr) << std::endl;
   return 1;
 }
 

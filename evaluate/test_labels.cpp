@@ -2,7 +2,10 @@
 
 #include <iostream>
 
-bool TestLabels(const TLabelMap& ground_truth, const TLabelMap& predicted, std::ostream& out) {
+#include "messages/terminal_text.h"
+
+bool TestLabels(const TLabelMap& ground_truth, const TLabelMap& predicted, std::ostream& out,
+                bool escape_names) {
   if (ground_truth.size() != predicted.size()) {
     out << "Error! Files with predicted and ground truth labels have different number of samples."
         << std::endl;
@@ -17,7 +20,8 @@ bool TestLabels(const TLabelMap& ground_truth, const TLabelMap& predicted, std::
   for (const auto& [path, label] : predicted) {
     auto truth = ground_truth.find(path);
     if (truth == ground_truth.end()) {
-      out << "Error! File " << path << " has no ground truth label." << std::endl;
+      out << "Error! File " << (escape_names ? EscapeControlCharacters(path) : path)
+          << " has no ground truth label." << std::endl;
       return false;
     }
     if (truth->second == label) ++matches;
@@ -28,5 +32,5 @@ bool TestLabels(const TLabelMap& ground_truth, const TLabelMap& predicted, std::
 }
 
 bool TestLabels(const TLabelMap& ground_truth, const TLabelMap& predicted) {
-  return TestLabels(ground_truth, predicted, std::cout);
+  return TestLabels(ground_truth, predicted, std::cout, IsTerminal(stdout));
 }
