@@ -94,6 +94,19 @@ TEST_F(ClassifyOutput, TrainingComesBeforeTheMissingPredictionsPath) {
   EXPECT_EQ(ReadFile(dir_ / "model.txt"), model_);
 }
 
+// A write beyond the file size limit is a reported failure, not a signal
+// that ends the run without a word, and the earlier model stays.
+TEST_F(ClassifyOutput, OversizedModelIsReportedAndKeepsTheEarlierOne) {
+  const std::string path = dir_.Write("model.txt", "earlier\n");
+  ProgramRun run = RunProgram(
+      "/bin/sh",
+      {"-c", "ulimit -f 4 && exec \"$0\" -d set/list.txt -m model.txt -t", CLASSIFY_PROGRAM},
+      dir_.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error! Cannot write the model file \"model.txt\": File too large\n");
+  EXPECT_EQ(ReadFile(path), "earlier\n");
+}
+
 TEST_F(ClassifyOutput, ReplacedModelKeepsItsPermissionBits) {
   const std::string path = dir_.Write("model.txt", "old model\n");
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
