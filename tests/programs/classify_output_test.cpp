@@ -42,9 +42,13 @@ class ClassifyOutput : public testing::Test {
     return RunProgram(CLASSIFY_PROGRAM, args, dir_.path());
   }
   // The same as the user nobody, for what root may do and others may not.
+  // The program runs from a copy in the folder, which nobody can reach
+  // wherever the build lies.
   ProgramRun ClassifyAsNobody(const std::vector<std::string>& args) {
+    const std::string program = dir_ / "classify";
+    if (!fs::exists(program)) fs::copy_file(CLASSIFY_PROGRAM, program);
     std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                        CLASSIFY_PROGRAM};
+                                        program};
     command.insert(command.end(), args.begin(), args.end());
     return RunProgram("/usr/bin/setpriv", command, dir_.path());
   }
