@@ -1,0 +1,97 @@
+#include "report/class_names.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "bmp/read_whole_file.h"
+#include "messages/quoted_path.h"
+
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::string Trimmed(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+// Splits "label name" into its parts; false when the line does not begin with
+// a 32-bit label followed by white space and a name.
+bool SplitLine(const std::string& line, std::int32_t* label, std::string* name) {
+  std::size_t digits_end = 0;
+  if (digits_end < line.size() && (line[0] == '-' || line[0] == '+')) ++digits_end;
+  const std::size_t digits_begin = digits_end;
+  while (digits_end < line.size() && line[digits_end] >= '0' && line[digits_end] <= '9') {
+    ++digits_end;
+  }
+  if (digits_end == digits_begin || digits_end == line.size() || !IsBlank(line[digits_end])) {
+    return false;
+  }
+  const std::string number = line.substr(0, digits_end);
+  errno = 0;
+  const long long value = std::strtoll(number.c_str(), nullptr, 10);
+  if (errno == ERANGE || value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    return false;
+  }
+  *label = static_cast<std::int32_t>(value);
+  *name = Trimmed(line.substr(digits_end));
+  return !name->empty();
+}
+
+}  // namespace
+
+bool LoadClassNames(const std::string& path, TClassNames* names, std::string* error) {
+  std::vector<std::uint8_t> bytes;
+  const ReadFileResult read = path.find('\0') != std::string::npos
+                                  ? ReadFileResult::kCannotOpen
+                                  : ReadWholeFile(path.c_str(), kMaxClassNamesFileBytes, &bytes);
+  if (read == ReadFileResult::kCannotOpen) {
+    *error = "cannot read the class names file " + QuotedPath(path);
+    return false;
+  }
+  if (read == ReadFileResult::kTooLarge) {
+    *error = "the class names file " + QuotedPath(path) + " is larger than 1 MiB";
+    return false;
+  }
+  TClassNames loaded;
+  const std::string text(bytes.begin(), bytes.end());
+  std::size_t line_begin = 0;
+  for (std::size_t line_number = 1; line_begin < text.size(); ++line_number) {
+    std::size_t line_end = text.find('\n', line_begin);
+    if (line_end == std::string::npos) line_end = text.size();
+    const std::string line = Trimmed(text.substr(line_begin, line_end - line_begin));
+    line_begin = line_end + 1;
+    if (line.empty()) continue;
+    const std::string where =
+        "line " + std::to_string(line_number) + " of the class names file " + QuotedPath(path);
+    std::int32_t label = 0;
+    std::string name;
+    if (!SplitLine(line, &label, &name)) {
+      *error = where + " is not a 32-bit label followed by a name";
+      return false;
+    }
+    if (name.size() > kMaxClassNameLength) {
+      *error = where + " has a name longer than " + std::to_string(kMaxClassNameLength) + " bytes";
+      return false;
+    }
+    if (!loaded.emplace(label, name).second) {
+      *error = where + " names label " + std::to_string(label) + " a second time";
+      return false;
+    }
+  }
+  *names = std::move(loaded);
+  return true;
+}
+
+std::string ClassTitle(const TClassNames& names, std::int32_t label) {
+  auto name = names.find(label);
+  return name == names.end() ? std::to_string(label) : name->second;
+}

@@ -1,0 +1,17 @@
+#include "report/command_line.h"
+
+void DefineReportOptions(CommandLineProcessing::ArgvParser& parser) {
+  using namespace CommandLineProcessing;
+  parser.setIntroductoryDescription("Pellumar course, report page for task 2. Talverin, 2013.");
+  parser.setHelpOption("h", "help", "Print this help message");
+  parser.defineOption("gt_labels", "File with ground truth labels", RequiresValue | RequiredOption);
+  parser.defineOption("predicted_labels", "File with predicted labels",
+                      RequiresValue | RequiredOption);
+  parser.defineOption("output", "Path to file to save the report page",
+                      RequiresValue | RequiredOption);
+  parser.defineOption("names", "File with class names, one label and name per line", RequiresValue);
+  parser.defineOptionAlternative("gt_labels", "g");
+  parser.defineOptionAlternative("predicted_labels", "p");
+  parser.defineOptionAlternative("output", "o");
+  parser.defineOptionAlternative("names", "n");
+}
