@@ -7,6 +7,8 @@ set -euo pipefail
 # write and read the BMP files that the BMP tests cross-check.
 packages=(build-essential cmake liblinear-dev liblinear-tools libgtest-dev libbenchmark-dev
           clang clang-format zlib1g-dev python3-pil imagemagick)
+# The demo's data set.
+packages+=(dataset-fashion-mnist)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
