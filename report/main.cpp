@@ -2,11 +2,10 @@
 // ground truth: accuracy, confusion matrix, per-class figures and the
 // misclassified pictures.
 
-#include <exception>
 #include <iostream>
 #include <string>
 
-#include "cmdline/argv_parser.h"
+#include "cmdline/program_edge.h"
 #include "evaluate/label_map.h"
 #include "messages/quoted_path.h"
 #include "report/class_names.h"
@@ -20,11 +19,8 @@ int Run(int argc, char** argv) {
   using namespace CommandLineProcessing;
   ArgvParser parser;
   DefineReportOptions(parser);
-  int result = parser.parse(argc, argv);
-  if (result != ParseOk) {
-    std::cout << parser.parseErrorDescription(result) << std::endl;
-    return result;
-  }
+  const int parsed = ParseOrReport(parser, argc, argv);
+  if (parsed != ParseOk) return parsed;
 
   TReportPage page;
   page.ground_truth_path = parser.optionValue("gt_labels");
@@ -33,8 +29,7 @@ int Run(int argc, char** argv) {
   std::string error;
   if (parser.foundOption("names") &&
       !LoadClassNames(parser.optionValue("names"), &page.names, &error)) {
-    std::cerr << "Error! Cannot write the report: " << error << "." << std::endl;
-    return 1;
+    return ReportFailure("Cannot write the report: " + error + ".");
   }
 
   TLabelMap ground_truth;
@@ -43,12 +38,12 @@ int Run(int argc, char** argv) {
   LoadLabels(page.predictions_path, &predicted);
   const TLabelPairing pairing = BuildConfusion(ground_truth, predicted, &page.confusion);
   if (pairing.result != PairingResult::kPaired) {
+    // Where evaluate writes them: these lists cannot be compared.
     std::cout << PairingFailureMessage(pairing) << std::endl;
     return 1;
   }
   if (!WritePageFile(page, output_path, &error)) {
-    std::cerr << "Error! Cannot write the report: " << error << "." << std::endl;
-    return 1;
+    return ReportFailure("Cannot write the report: " + error + ".");
   }
   const double accuracy =
       static_cast<double>(page.confusion.correct) / static_cast<double>(page.confusion.images);
@@ -60,18 +55,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    int status = Run(argc, argv);
-    // Output that never arrived is no success.
-    if (!std::cout.flush() && status == 0) {
-      std::cerr << "Error! Could not write to standard output." << std::endl;
-      return 1;
-    }
-    return status;
-  } catch (const std::exception& error) {
-    std::cerr << "Error! " << error.what() << std::endl;
-  } catch (...) {
-    std::cerr << "Error! The report stopped on an unknown error." << std::endl;
-  }
-  return 1;
+  return GuardedMain([argc, argv] { return Run(argc, argv); });
 }
