@@ -69,7 +69,6 @@ timed predict "$bin/classify" --data_set fashion/test.txt --model model.txt --pr
 echo "== Evaluating"
 timed evaluate "$bin/evaluate" --gt_labels fashion/test.txt --predicted_labels predictions.txt \
   >evaluate.txt
-cat evaluate.txt
 echo "== Writing the report page"
 timed report "$bin/report" --gt_labels fashion/test.txt --predicted_labels predictions.txt \
   --names names.txt --output report.html >/dev/null
