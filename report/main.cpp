@@ -2,16 +2,18 @@
 // ground truth: accuracy, confusion matrix, per-class figures and the
 // misclassified pictures.
 
+#include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "cmdline/program_edge.h"
 #include "evaluate/label_map.h"
 #include "messages/quoted_path.h"
+#include "output/replace_file.h"
 #include "report/class_names.h"
 #include "report/command_line.h"
 #include "report/confusion.h"
-#include "report/write_page_file.h"
+#include "report/report_page.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ int Run(int argc, char** argv) {
   std::string error;
   if (parser.foundOption("names") &&
       !LoadClassNames(parser.optionValue("names"), &page.names, &error)) {
-    return ReportFailure("Cannot write the report: " + error + ".");
+    return ReportFailure("Cannot write the report: " + error);
   }
 
   TLabelMap ground_truth;
@@ -42,8 +44,9 @@ int Run(int argc, char** argv) {
     std::cout << PairingFailureMessage(pairing) << std::endl;
     return 1;
   }
-  if (!WritePageFile(page, output_path, &error)) {
-    return ReportFailure("Cannot write the report: " + error + ".");
+  if (!ReplaceFile(
+          output_path, [&page](std::FILE* out) { return WriteReportPage(page, out); }, &error)) {
+    return ReportFailure("Cannot write the report page " + error);
   }
   const double accuracy =
       static_cast<double>(page.confusion.correct) / static_cast<double>(page.confusion.images);

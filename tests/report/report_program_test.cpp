@@ -204,13 +204,14 @@ TEST_F(ReportPage, RefusesABadNamesFileOrAnUnwritablePage) {
   ProgramRun run = Report({"-n", "names.txt"});
   EXPECT_EQ(run.err,
             "Error! Cannot write the report: line 1 of the class names file \"names.txt\" is not "
-            "a 32-bit label followed by a name.\n");
+            "a 32-bit label followed by a name\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "page.html"));
 
   run = RunProgram(REPORT_PROGRAM, {"-g", "data/gt.txt", "-p", "pred.txt", "-o", "no/page.html"},
                    dir_.path());
-  EXPECT_NE(run.err.find("Error! Cannot write the report:"), std::string::npos);
+  EXPECT_EQ(run.err,
+            "Error! Cannot write the report page \"no/page.html\": No such file or directory\n");
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.status, 1);
 }
