@@ -29,6 +29,9 @@ int Run(int argc, char** argv) {
   page.predictions_path = parser.optionValue("predicted_labels");
   const std::string output_path = parser.optionValue("output");
   std::string error;
+  if (!CanReplaceFile(output_path, &error)) {
+    return ReportFailure("Cannot write the report page " + error);
+  }
   if (parser.foundOption("names") &&
       !LoadClassNames(parser.optionValue("names"), &page.names, &error)) {
     return ReportFailure("Cannot write the report: " + error);
