@@ -1,0 +1,84 @@
+// features: writes the feature vectors of a data set list in LIBLINEAR's text
+// format, for training elsewhere.
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "cmdline/program_edge.h"
+#include "features/command_line.h"
+#include "features/export_features.h"
+#include "labels/load_file_list.h"
+#include "messages/quoted_path.h"
+#include "output/replace_file.h"
+
+namespace {
+
+// While alive, what is printed to std::cout (the pictures' and the
+// extraction's messages) goes to standard error, so that standard output
+// carries the vectors alone.
+class CoutToStandardError {
+ public:
+  CoutToStandardError() : previous_(std::cout.rdbuf(std::cerr.rdbuf())) {}
+  ~CoutToStandardError() { std::cout.rdbuf(previous_); }
+  CoutToStandardError(const CoutToStandardError&) = delete;
+  CoutToStandardError& operator=(const CoutToStandardError&) = delete;
+
+ private:
+  std::streambuf* previous_;
+};
+
+int Run(int argc, char** argv) {
+  using namespace CommandLineProcessing;
+  ArgvParser parser;
+  DefineFeaturesOptions(parser);
+  const int parsed = ParseOrReport(parser, argc, argv);
+  if (parsed != ParseOk) return parsed;
+
+  const std::string data_set_path = parser.optionValue("data_set");
+  const bool to_file = parser.foundOption("output");
+  const std::string output_path = to_file ? parser.optionValue("output") : "";
+  std::string error;
+  // Refused before the pictures are read, which is the long part.
+  if (to_file && !CanReplaceFile(output_path, &error)) {
+    return ReportFailure("Cannot write the feature file " + error);
+  }
+  TFileList file_list;
+  LoadFileList(data_set_path, &file_list);
+  if (file_list.empty()) {
+    return ReportFailure("Cannot export: the data set list " + QuotedPath(data_set_path) +
+                         " is missing, unreadable or holds no entries");
+  }
+
+  if (!to_file) {
+    CoutToStandardError messages_aside;
+    if (!ExportFeatures(file_list, stdout)) {
+      return ReportFailure("Could not write the feature vectors to standard output");
+    }
+    return 0;
+  }
+  // An extraction error is carried past ReplaceFile, which then drops the
+  // half-written file, and raised again with its own payload.
+  std::exception_ptr stopped;
+  const bool written = ReplaceFile(
+      output_path,
+      [&file_list, &stopped](std::FILE* out) {
+        try {
+          return ExportFeatures(file_list, out);
+        } catch (...) {
+          stopped = std::current_exception();
+          return false;
+        }
+      },
+      &error);
+  if (stopped) std::rethrow_exception(stopped);
+  if (!written) return ReportFailure("Cannot write the feature file " + error);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return GuardedMain([argc, argv] { return Run(argc, argv); });
+}
