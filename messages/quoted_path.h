@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <string>
 
-inline std::string QuotedPath(const std::string& path,
-                              std::size_t max_shown = std::string::npos) {
+inline std::string QuotedPath(const std::string& path, std::size_t max_shown = std::string::npos) {
   std::string out = "\"";
   for (std::size_t i = 0; i < path.size() && i < max_shown; ++i) {
     const unsigned char c = static_cast<unsigned char>(path[i]);

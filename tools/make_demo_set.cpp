@@ -27,9 +27,12 @@ constexpr int kClasses = 4;
 double Pattern(int label, double x, double y, double period, double phase) {
   const double two_pi = 2.0 * M_PI;
   switch (label) {
-    case 1: return std::sin(two_pi * y / period + phase);
-    case 2: return std::sin(two_pi * x / period + phase);
-    case 3: return std::sin(two_pi * (x + y) / (period * std::sqrt(2.0)) + phase);
+    case 1:
+      return std::sin(two_pi * y / period + phase);
+    case 2:
+      return std::sin(two_pi * x / period + phase);
+    case 3:
+      return std::sin(two_pi * (x + y) / (period * std::sqrt(2.0)) + phase);
     default: {
       const double dx = x - kSide / 2.0, dy = y - kSide / 2.0;
       return std::sin(two_pi * std::sqrt(dx * dx + dy * dy) / period + phase);
@@ -53,15 +56,14 @@ bool WriteSet(const std::filesystem::path& folder, const std::string& name, int 
       const double contrast = 15.0 + 45.0 * random.Uniform();
       const double base = 70.0 + 110.0 * random.Uniform();
       const double noise = 40.0 + 80.0 * random.Uniform();
-      const std::string file = "images/" + name + "_" + std::to_string(i) + "_" +
-                               std::to_string(label) + ".bmp";
-      const bool ok = Write24BitBmp(
-          (folder / file).string(), kSide, kSide, [&](int x, int y) {
-            const double v = base + contrast * Pattern(label, x, y, period, phase) +
-                             noise * (random.Uniform() - 0.5) * 2.0;
-            const std::uint8_t g = ToByte(v);
-            return RGBApixel{g, g, g, 0};
-          });
+      const std::string file =
+          "images/" + name + "_" + std::to_string(i) + "_" + std::to_string(label) + ".bmp";
+      const bool ok = Write24BitBmp((folder / file).string(), kSide, kSide, [&](int x, int y) {
+        const double v = base + contrast * Pattern(label, x, y, period, phase) +
+                         noise * (random.Uniform() - 0.5) * 2.0;
+        const std::uint8_t g = ToByte(v);
+        return RGBApixel{g, g, g, 0};
+      });
       if (!ok) {
         std::cerr << "Cannot write " << (folder / file).string() << std::endl;
         return false;

@@ -53,14 +53,13 @@ int main(int argc, char** argv) {
     const double dy = std::sin(angle);
     char name[32];
     std::snprintf(name, sizeof name, "images/%05ld.bmp", i);
-    const bool written = Write24BitBmp(
-        folder + "/" + name, kSide, kSide, [&](int x, int y) {
-          const double along = (x - cx) * dx + (y - cy) * dy;
-          const double across = -(x - cx) * dy + (y - cy) * dx;
-          const bool on = std::fabs(along) <= half_length && std::fabs(across) <= half_width;
-          const std::uint8_t grey = on ? 230 : 20;
-          return RGBApixel{grey, grey, grey, 0};
-        });
+    const bool written = Write24BitBmp(folder + "/" + name, kSide, kSide, [&](int x, int y) {
+      const double along = (x - cx) * dx + (y - cy) * dy;
+      const double across = -(x - cx) * dy + (y - cy) * dx;
+      const bool on = std::fabs(along) <= half_length && std::fabs(across) <= half_width;
+      const std::uint8_t grey = on ? 230 : 20;
+      return RGBApixel{grey, grey, grey, 0};
+    });
     if (!written) {
       std::cerr << "cannot write " << folder << "/" << name << "\n";
       return 1;

@@ -2,8 +2,9 @@
 # Installs the dependencies, then builds and runs every test twice: in a plain
 # build (build/) and in one with address and undefined-behaviour sanitizers
 # (build-sanitize/). Then builds the fuzz targets with clang (build-fuzz/) and
-# replays their seed corpora and every input a fuzzer has found. Under CI
-# (CI=true) warnings are errors.
+# replays their seed corpora and every input a fuzzer has found, and checks
+# the layout of the sources against .clang-format. Under CI (CI=true)
+# warnings are errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -36,3 +37,6 @@ for source in tests/fuzz/*_fuzzer.cpp; do
   [ ${#inputs[@]} -eq 0 ] || "build-fuzz/bin/$target" "${inputs[@]}" >/dev/null 2>build-fuzz/$target.log \
     || { cat "build-fuzz/$target.log"; exit 1; }
 done
+
+echo "== clang-format"
+git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run -Werror
