@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "bmp/bmp.h"
-#include "bmp/bmp_decoder.h"
+#include "bmp/decoder/bmp_decoder.h"
 #include "bmp/bmp_writer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "bmp/bmp_decoder.h"
+#include "bmp/decoder/bmp_decoder.h"
 #include "bmp/read_whole_file.h"
 #include "messages/terminal_text.h"
 

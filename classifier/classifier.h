@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "classifier/classifier_params.h"
-#include "classifier/model.h"
+#include "classifier/model/model.h"
 #include "classifier/training_problem.h"
 #include "extraction/data_set.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "classifier/classifier.h"
-#include "classifier/model.h"
-#include "classifier/model_labels.h"
+#include "classifier/model/model.h"
+#include "classifier/model/model_labels.h"
 #include "classifier/training_problem.h"
 #include "extraction/feature_stream.h"
 #include "extraction/reading_summary.h"

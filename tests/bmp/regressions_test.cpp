@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bmp/bmp.h"
-#include "bmp/bmp_decoder.h"
+#include "bmp/decoder/bmp_decoder.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

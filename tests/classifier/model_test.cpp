@@ -1,4 +1,4 @@
-#include "classifier/model.h"
+#include "classifier/model/model.h"
 
 #include <gtest/gtest.h>
 #include <linear.h>

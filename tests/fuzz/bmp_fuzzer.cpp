@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bmp/bmp_decoder.h"
+#include "bmp/decoder/bmp_decoder.h"
 
 namespace {
 

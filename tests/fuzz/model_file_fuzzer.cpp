@@ -12,7 +12,7 @@
 #include <linear.h>
 
 #include "classifier/classifier.h"
-#include "classifier/model.h"
+#include "classifier/model/model.h"
 
 namespace {
 

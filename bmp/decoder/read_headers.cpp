@@ -1,8 +1,8 @@
-#include "bmp/read_headers.h"
+#include "bmp/decoder/read_headers.h"
 
 #include <algorithm>
 
-#include "bmp/little_endian.h"
+#include "bmp/decoder/little_endian.h"
 
 namespace {
 

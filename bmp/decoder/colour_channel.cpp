@@ -1,4 +1,4 @@
-#include "bmp/colour_channel.h"
+#include "bmp/decoder/colour_channel.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bmp/bmp_layout.h"
+#include "bmp/decoder/bmp_layout.h"
 
 // Empty when the headers describe a picture this reader can decode, with
 // layout filled in; else why the file is refused (no prefix, no full stop).

@@ -1,10 +1,10 @@
-#include "bmp/bmp_decoder.h"
+#include "bmp/decoder/bmp_decoder.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "bmp/decode_pixels.h"
-#include "bmp/read_headers.h"
+#include "bmp/decoder/decode_pixels.h"
+#include "bmp/decoder/read_headers.h"
 
 DecodedBmp DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t max_pixels) {
   return DecodeBmpTopLeft(data, size, INT_MAX, INT_MAX, max_pixels);

@@ -1,4 +1,4 @@
-#include "classifier/model_file_check.h"
+#include "classifier/model/model_file_check.h"
 
 #include <cctype>
 #include <cerrno>

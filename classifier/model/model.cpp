@@ -1,4 +1,4 @@
-#include "classifier/model.h"
+#include "classifier/model/model.h"
 
 #include <fcntl.h>
 #include <linear.h>
@@ -13,7 +13,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "classifier/model_file_check.h"
+#include "classifier/model/model_file_check.h"
 #include "messages/quoted_path.h"
 #include "output/replace_file.h"
 

@@ -1,4 +1,4 @@
-#include "classifier/model_labels.h"
+#include "classifier/model/model_labels.h"
 
 #include <linear.h>
 

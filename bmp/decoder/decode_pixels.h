@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bmp/bmp_layout.h"
+#include "bmp/decoder/bmp_layout.h"
 
 // The top-left width x height pixels of the picture, at least 1 x 1 and at
 // most the whole picture.

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "bmp/bmp.h"
-#include "bmp/colour_channel.h"
+#include "bmp/decoder/colour_channel.h"
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kCoreHeaderSize = 12;   // OS/2 1.x

@@ -1,8 +1,8 @@
-#include "bmp/decode_pixels.h"
+#include "bmp/decoder/decode_pixels.h"
 
 #include <algorithm>
 
-#include "bmp/little_endian.h"
+#include "bmp/decoder/little_endian.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "classifier/model.h"
+#include "classifier/model/model.h"
 
 // The held model's class labels in LIBLINEAR's order; none for an empty
 // holder or a model that is not a classification model.
