@@ -2,7 +2,6 @@
 // format, for training elsewhere.
 
 #include <cstdio>
-#include <exception>
 #include <iostream>
 #include <string>
 
@@ -58,21 +57,10 @@ int Run(int argc, char** argv) {
     }
     return 0;
   }
-  // An extraction error is carried past ReplaceFile, which then drops the
-  // half-written file, and raised again with its own payload.
-  std::exception_ptr stopped;
+  // An extraction error leaves the earlier file as it was and goes on to
+  // the edge with its own payload.
   const bool written = ReplaceFile(
-      output_path,
-      [&file_list, &stopped](std::FILE* out) {
-        try {
-          return ExportFeatures(file_list, out);
-        } catch (...) {
-          stopped = std::current_exception();
-          return false;
-        }
-      },
-      &error);
-  if (stopped) std::rethrow_exception(stopped);
+      output_path, [&file_list](std::FILE* out) { return ExportFeatures(file_list, out); }, &error);
   if (!written) return ReportFailure("Cannot write the feature file " + error);
   return 0;
 }

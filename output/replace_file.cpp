@@ -39,7 +39,13 @@ bool WriteDirectly(const std::string& path,
   std::FILE* out = std::fopen(path.c_str(), "we");
   if (out == nullptr) return FalseWithErrno(path, errno, error);
   int error_number = 0;
-  bool written = WriteAndFlush(out, write_content, &error_number);
+  bool written = false;
+  try {
+    written = WriteAndFlush(out, write_content, &error_number);
+  } catch (...) {
+    std::fclose(out);
+    throw;
+  }
   if (std::fclose(out) != 0 && written) {
     written = false;
     error_number = errno;
@@ -168,7 +174,24 @@ bool WriteThroughTemporary(const std::string& path, const OutputTarget& target,
   }
   std::FILE* out = fdopen(temporary.fd, "w");
   int error_number = errno;
-  bool written = out != nullptr && WriteAndFlush(out, write_content, &error_number);
+  // Closes the temporary and drops it unless it is in place.
+  const auto release = [&temporary, out](bool in_place) {
+    if (out != nullptr) {
+      std::fclose(out);
+    } else {
+      close(temporary.fd);
+    }
+    if (!in_place && !temporary.name.empty()) unlink(temporary.name.c_str());
+    ForgetRemovalOnSignal();
+  };
+  bool written = false;
+  try {
+    written = out != nullptr && WriteAndFlush(out, write_content, &error_number);
+  } catch (...) {
+    // A content writer that throws leaves nothing behind; its exception goes on.
+    release(false);
+    throw;
+  }
   if (written && fsync(temporary.fd) != 0) {
     written = false;
     error_number = errno;
@@ -178,13 +201,7 @@ bool WriteThroughTemporary(const std::string& path, const OutputTarget& target,
     error_number = errno;
   }
   // Everything is flushed and synced, so closing cannot lose content.
-  if (out != nullptr) {
-    std::fclose(out);
-  } else {
-    close(temporary.fd);
-  }
-  if (!written && !temporary.name.empty()) unlink(temporary.name.c_str());
-  ForgetRemovalOnSignal();
+  release(written);
   if (!written) return FalseWithErrno(path, error_number, error);
   SyncFolder(target.folder);
   return true;

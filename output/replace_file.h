@@ -16,9 +16,10 @@
 //   open as fd 1) is written through stdout, after what was printed before;
 // - a device or FIFO is written directly.
 // A file the user may not write and a folder that does not accept new files
-// are refused before anything is written. Returns false with the quoted path
-// and the reason in *error (when error is given), written to follow words
-// such as "Cannot write the model file ".
+// are refused before anything is written. An exception from write_content
+// leaves path as it was, closes what was opened and goes on to the caller. Returns false with the
+// quoted path and the reason in *error (when error is given), written to follow words such as
+// "Cannot write the model file ".
 bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE* out)>& write_content,
                  std::string* error);
 

@@ -193,6 +193,26 @@ TEST_P(BothWriters, FailedWriteKeepsTheEarlierFileAndLeavesNothing) {
   EXPECT_EQ(FolderContents(dir.path()), std::vector<std::string>{"out.txt"});
 }
 
+TEST(ReplaceFile, ThrowingWriterKeepsTheEarlierFileAndLeavesNothingOpen) {
+  TempDir dir;
+  const std::string path = dir.Write("out.txt", "earlier\n");
+  const auto open_files = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  const auto before = open_files();
+  EXPECT_THROW(ReplaceFile(
+                   path,
+                   [](std::FILE* out) -> bool {
+                     std::fputs("half", out);
+                     throw std::string("stopped");
+                   },
+                   nullptr),
+               std::string);
+  EXPECT_EQ(open_files(), before);
+  EXPECT_EQ(ReadFile(path), "earlier\n");
+  EXPECT_EQ(FolderContents(dir.path()), std::vector<std::string>{"out.txt"});
+}
+
 TEST_P(BothWriters, OversizedWriteIsReportedAndKeepsTheEarlierFile) {
   TempDir dir;
   const std::string path = dir.Write("out.txt", "earlier\n");
