@@ -14,23 +14,12 @@
 #include "classifier/training_problem.h"
 #include "extraction/feature_stream.h"
 #include "extraction/reading_summary.h"
-#include "labels/label_list.h"
+#include "labels/load_file_list.h"
+#include "labels/save_predictions.h"
 #include "messages/progress_line.h"
 #include "messages/quoted_path.h"
 
 namespace {
-
-// The list's entries; a list without any stops here, before anything is read.
-TFileList ReadList(const std::string& data_set_path, const char* mode) {
-  TFileList file_list;
-  LoadFileList(data_set_path, &file_list);
-  if (file_list.empty()) {
-    throw std::runtime_error(std::string("Cannot ") + mode + ": the data set list " +
-                             QuotedPath(data_set_path) +
-                             " is missing, unreadable or holds no entries");
-  }
-  return file_list;
-}
 
 void Tell(const std::string& line) {
   if (!line.empty()) std::cerr << line << std::endl;
@@ -83,7 +72,7 @@ void WarnOfForeignModel(const TModel& model, const std::string& model_path,
 }  // namespace
 
 void TrainClassifier(const std::string& data_set_path, const std::string& model_path) {
-  const TFileList file_list = ReadList(data_set_path, "train");
+  const TFileList file_list = LoadDataSetList(data_set_path, "train");
   // Each image's features go straight into their row; no vector is kept.
   TrainingProblem problem(file_list.size());
   ProgressLine progress;
@@ -106,7 +95,7 @@ void TrainClassifier(const std::string& data_set_path, const std::string& model_
 
 void PredictData(const std::string& data_set_path, const std::string& model_path,
                  const std::string& predictions_path) {
-  const TFileList file_list = ReadList(data_set_path, "predict");
+  const TFileList file_list = LoadDataSetList(data_set_path, "predict");
   // Loaded first, so that each vector is predicted as it comes; a model that
   // cannot serve is still reported only after every image was read and its
   // features computed.

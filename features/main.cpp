@@ -9,7 +9,6 @@
 #include "features/command_line.h"
 #include "features/export_features.h"
 #include "labels/load_file_list.h"
-#include "messages/quoted_path.h"
 #include "output/replace_file.h"
 
 namespace {
@@ -43,12 +42,7 @@ int Run(int argc, char** argv) {
   if (to_file && !CanReplaceFile(output_path, &error)) {
     return ReportFailure("Cannot write the feature file " + error);
   }
-  TFileList file_list;
-  LoadFileList(data_set_path, &file_list);
-  if (file_list.empty()) {
-    return ReportFailure("Cannot export: the data set list " + QuotedPath(data_set_path) +
-                         " is missing, unreadable or holds no entries");
-  }
+  const TFileList file_list = LoadDataSetList(data_set_path, "export");
 
   if (!to_file) {
     CoutToStandardError messages_aside;
