@@ -98,18 +98,13 @@ TEST(SavePredictions, FailedWriteLeavesTheOldFileAsItWas) {
   TFileList file_list(10000, {"data/some_image_file.bmp", 0});
   std::vector<std::int32_t> labels(file_list.size(), 1);
   // The child may write only a few bytes to any file, so the write fails part way.
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const int status = InChild([&] {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {100, 100};
     setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(SavePredictions(file_list, labels, path) ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1) << "the failed write must be reported";
+    return SavePredictions(file_list, labels, path) ? 0 : 1;
+  });
+  EXPECT_EQ(status, 1) << "the failed write must be reported";
   EXPECT_EQ(ReadFile(path), "old predictions\n");
   EXPECT_EQ(FolderContents(dir.path()), std::vector<std::string>{"pred.txt"});
 }

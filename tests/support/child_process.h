@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "tests/support/run_program.h"
+
 // The user and group that tests act as when they need one without rights.
 constexpr uid_t kNobody = 65534;
 
@@ -23,8 +25,5 @@ inline int InChild(const std::function<int()>& body, bool as_nobody = false) {
     }
     _exit(body());
   }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return -1;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  return test_support::WaitForExit(child);
 }

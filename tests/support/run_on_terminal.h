@@ -31,11 +31,8 @@ inline ProgramRun RunProgramOnTerminal(const std::string& program,
   if (out_fd < 0) return run;
   unlink(out_name);
 
-  std::vector<std::string> owned{program};
-  owned.insert(owned.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : owned) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> owned = test_support::ArgumentsOf(program, args);
+  std::vector<char*> argv = test_support::ArgvOf(owned);
 
   const pid_t pid = fork();
   if (pid == 0) {
@@ -54,13 +51,7 @@ inline ProgramRun RunProgramOnTerminal(const std::string& program,
   // reading ends once its last copy of the terminal is closed.
   run.err = test_support::ReadAll(terminal);
   close(terminal);
-  int wait_status = 0;
-  if (pid > 0 && waitpid(pid, &wait_status, 0) == pid) {
-    if (WIFEXITED(wait_status))
-      run.status = WEXITSTATUS(wait_status);
-    else if (WIFSIGNALED(wait_status))
-      run.status = 128 + WTERMSIG(wait_status);
-  }
+  run.status = test_support::WaitForExit(pid);
   lseek(out_fd, 0, SEEK_SET);
   run.out = test_support::ReadAll(out_fd);
   close(out_fd);

@@ -25,6 +25,30 @@ inline std::string ReadAll(int fd) {
   return text;
 }
 
+// The program path and its arguments, and the argv that execv takes of them
+// (pointing into the strings).
+inline std::vector<std::string> ArgumentsOf(const std::string& program,
+                                            const std::vector<std::string>& args) {
+  std::vector<std::string> owned{program};
+  owned.insert(owned.end(), args.begin(), args.end());
+  return owned;
+}
+inline std::vector<char*> ArgvOf(std::vector<std::string>& owned) {
+  std::vector<char*> argv;
+  for (auto& a : owned) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// The child's exit status, or 128 + the signal number that ended it; -1 when
+// there was no child to wait for.
+inline int WaitForExit(pid_t pid) {
+  int wait_status = 0;
+  if (pid <= 0 || waitpid(pid, &wait_status, 0) != pid) return -1;
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  return WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : -1;
+}
+
 }  // namespace test_support
 
 // Runs program with args (argv[0] is the program path) in working_dir (empty:
@@ -41,12 +65,8 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   unlink(out_name);
   unlink(err_name);
 
-  std::vector<std::string> owned;
-  owned.push_back(program);
-  owned.insert(owned.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : owned) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> owned = test_support::ArgumentsOf(program, args);
+  std::vector<char*> argv = test_support::ArgvOf(owned);
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -58,13 +78,7 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  int wait_status = 0;
-  if (pid > 0 && waitpid(pid, &wait_status, 0) == pid) {
-    if (WIFEXITED(wait_status))
-      run.status = WEXITSTATUS(wait_status);
-    else if (WIFSIGNALED(wait_status))
-      run.status = 128 + WTERMSIG(wait_status);
-  }
+  run.status = test_support::WaitForExit(pid);
   lseek(out_fd, 0, SEEK_SET);
   lseek(err_fd, 0, SEEK_SET);
   run.out = test_support::ReadAll(out_fd);
