@@ -56,7 +56,7 @@ ImageFeatures::ImageFeatures(const BMP& first, ExtractionPath path)
 
 const std::vector<float>& ImageFeatures::Compute(const BMP& image) {
   GrayScale(&image, intensity_);
-  image.ReportClampedReads();  // the reads beyond the kit's warning limit, if any
+  image.ReportClampedReads();  // the reads beyond the BMP layer's warning limit, if any
   if (fastest_) {
     Sobel_x(intensity_, gx_);
     Sobel_y(intensity_, gy_);

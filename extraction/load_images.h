@@ -9,7 +9,7 @@
 class BMP;
 
 // Replaces *image by the picture at path. A file that cannot be read leaves
-// the 1 x 1 image; the kit has then printed why.
+// the 1 x 1 image; the BMP layer has then printed why.
 void ReadImage(const std::string& path, BMP* image);
 
 // Appends one image per list entry, in order; unreadable files stay in as

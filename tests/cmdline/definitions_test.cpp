@@ -57,7 +57,7 @@ TEST(Definitions, RefusedDefinitionsChangeNothing) {
        helpDefined},
       {"help long defined", [](ArgvParser& p) { return p.setHelpOption("h", "alt", "x"); },
        helpDefined},
-      // Decision: setHelpOption checks both names before it defines either,
+      // setHelpOption checks both names before it defines either,
       // so a refused name leaves no half-defined help option and no help key.
       {"help short digit", [](ArgvParser& p) { return p.setHelpOption("1", "help", "x"); }, digit},
       {"help long digit", [](ArgvParser& p) { return p.setHelpOption("h", "2", "x"); },

@@ -60,7 +60,7 @@ TEST(HelpText, ReturnCodes) {
       {0, "Success", 80, "    0     Success"},
       {-99999, "Six", 80, "    -99999Six"},
       {3, "one two three four five", 20, "    3     one two\n          three\n          four five"},
-      // Decision: outside the range where the code fits in front of the
+      // Outside the range where the code fits in front of the
       // description's column, both stay whole, one blank apart; an empty
       // description leaves the code alone. Nothing is cut or read past an end.
       {1234567, "Failure", 80, "    1234567 Failure"},

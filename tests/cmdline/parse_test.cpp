@@ -169,7 +169,7 @@ TEST(Parse, WithoutHelpOptionHelpIsUnknown) {
   EXPECT_EQ(ParseArguments(parser, {"-x"}), ParseOk);
 }
 
-// Decision: every parse starts from empty results, so nothing of a first
+// Every parse starts from empty results, so nothing of a first
 // parse leaks into the second (found options, plain arguments, error text).
 TEST(Parse, SecondParseStartsFromEmptyResults) {
   ArgvParser parser;

@@ -38,7 +38,7 @@ TEST(FormatString, Table) {
       {" \t\n \n", 10, 2, ""},
       {"a b c", 1, 0, "a\nb\nc"},
       {"abcde", 3, 2, "  a\n  b\n  c\n  d\n  e"},
-      // Decision: white space at the start of a chunk counts in the
+      // White space at the start of a chunk counts in the
       // advance, so nothing is repeated on the next line.
       {"  abcdef gh", 10, 0, "abcdef\ngh"},
       {"a\n  bc de", 80, 0, "a\nbc de"},

@@ -124,8 +124,8 @@ TEST(ExtractFeatures, FailingFirstImagesPrintTheirLinesAndRaiseTheText) {
 }
 
 // A later 1 x 1 image is read as a uniform picture of its one pixel, with the
-// kit's warning for every other coordinate: a vector of zeros.
-TEST(ExtractFeatures, LaterOnePixelImageGivesZerosAndTheKitsWarnings) {
+// BMP layer's warning for every other coordinate: a vector of zeros.
+TEST(ExtractFeatures, LaterOnePixelImageGivesZerosAndClampedReadWarnings) {
   BMP first = MakePicture(24, 24, Noise);
   BMP tiny;
   tiny.SetPixel(0, 0, Gray(200));

@@ -1,6 +1,6 @@
 // The fastest extraction against the plain one (each step as written, every
 // access through the matrix accessors), bit for bit: vectors, printed lines
-// (the kit's warnings included) and raised texts.
+// (the BMP layer's warnings included) and raised texts.
 
 #include <gtest/gtest.h>
 

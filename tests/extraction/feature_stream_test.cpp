@@ -109,7 +109,7 @@ TEST_F(FeatureStream, GivesWhatTheDataSetPathGives) {
       {"non-square first", {"wide", "noise28", "missing", "one"}},
       {"oversized first", {"big", "noise28", "missing", "text", "disc28"}},
       {"oversized first, tall", {"tall", "missing", "noise28"}},
-      // More clamped reads than the kit warns about, and its count of the rest.
+      // More clamped reads than the BMP layer warns about, and its count of the rest.
       {"oversized first, reads beyond the warning limit", {"tower", "noise28", "missing"}},
       {"too small first", {"small", "missing", "noise28"}},
       {"unreadable first", {"missing", "noise28", "text"}},
