@@ -48,7 +48,7 @@ TEST(GrayScale, MatrixRowIsThePicturesX) {
   EXPECT_EQ(m(1, 1, 0), 0);
 }
 
-TEST(GrayScale, CoordinatesOutsideThePictureUseTheEdgePixelWithTheKitsWarning) {
+TEST(GrayScale, CoordinatesOutsideThePictureUseTheEdgePixelWithAWarning) {
   BMP picture =
       feature_test::MakePicture(1, 2, [](int, int y) { return feature_test::Gray(y ? 200 : 100); });
   Matrix<double> m(2, 2);  // reads x = 1, outside the 1-pixel width
