@@ -2,15 +2,13 @@
 // stream extraction rules the reader follows (name >> label, pass by pass),
 // then writes the entries as predictions and reads them back.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
 #include "labels/read_label_list.h"
 #include "labels/save_predictions.h"
 
@@ -21,30 +19,6 @@ void Check(bool condition, const char* what) {
     std::fprintf(stderr, "invariant broken: %s\n", what);
     std::abort();
   }
-}
-
-// A folder of our own, in memory when the machine has one.
-const std::string& WorkFolder() {
-  static const std::string folder = [] {
-    for (const char* base : {"/dev/shm", "/tmp"}) {
-      std::string name = std::string(base) + "/label_list_fuzz_XXXXXX";
-      if (mkdtemp(name.data()) != nullptr) return name + "/";
-    }
-    std::abort();
-  }();
-  return folder;
-}
-
-void RemoveWorkFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(WorkFolder(), ignored);
-}
-
-bool WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
 }
 
 struct Expected {
@@ -82,15 +56,8 @@ TFileList Read(const std::string& path, std::string* warnings) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Made before the exit handler is registered, so it outlives the handler.
-  WorkFolder();
-  std::atexit(RemoveWorkFolder);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string folder = WorkFolder();
+  const std::string folder = FolderForTheRun();
   const std::string list = folder + "list.txt";
   if (!WriteBytes(list, data, size)) return 0;
 

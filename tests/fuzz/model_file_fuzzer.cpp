@@ -1,8 +1,6 @@
 // Loads arbitrary bytes as a model file; whatever loads must predict without
 // fault on vectors of its feature count, and survive a save and reload.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,31 +11,10 @@
 
 #include "classifier/classifier.h"
 #include "classifier/model/model.h"
-
-namespace {
-
-const std::string& WorkFolder() {
-  static const std::string folder = [] {
-    for (const char* base : {"/dev/shm", "/tmp"}) {
-      std::string name = std::string(base) + "/model_file_fuzz_XXXXXX";
-      if (mkdtemp(name.data()) != nullptr) return name + "/";
-    }
-    std::abort();
-  }();
-  return folder;
-}
-
-bool WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
-}
-
-}  // namespace
+#include "tests/support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = WorkFolder() + "model.txt";
+  const std::string path = FolderForTheRun() + "model.txt";
   if (!WriteBytes(path, data, size)) return 0;
   TModel model;
   model.Load(path);

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh folder for one test, removed with everything in it afterwards.
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,9 +10,11 @@
 
 class TempDir {
  public:
-  TempDir() {
-    char name[] = "/tmp/classify_test_XXXXXX";
-    if (mkdtemp(name) != nullptr) path_ = name;
+  // In base, /tmp unless a caller wants another (a fuzz target takes
+  // /dev/shm, which lives in memory).
+  explicit TempDir(const std::string& base = "/tmp") {
+    std::string name = base + "/classify_test_XXXXXX";
+    if (mkdtemp(name.data()) != nullptr) path_ = name;
   }
   ~TempDir() {
     std::error_code ignored;
@@ -37,4 +41,21 @@ class TempDir {
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One folder for a whole fuzzing run, in memory where the machine has one,
+// with "/" at its end; removed at exit.
+inline const std::string& FolderForTheRun() {
+  static const TempDir folder(std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
+  static const std::string path = folder.path() + "/";
+  if (folder.path().empty()) std::abort();
+  return path;
+}
+
+// Writes size bytes at data to path; false when they could not all be written.
+inline bool WriteBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
 }
