@@ -1,6 +1,7 @@
 #pragma once
 // An in-memory BMP picture: what the programs need of a BMP file, and no more.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,19 @@ class BMP {
   RGBApixel GetPixel(int x, int y) const {
     if (x >= 0 && y >= 0 && x < width_ && y < height_) return KeptPixel(x, y);
     return GetClampedPixel(x, y);
+  }
+
+  // The pixels with x < columns and y < rows, row after row (row y begins
+  // row_stride pixels after row y - 1), when the picture has and keeps them
+  // all: reading them there is what GetPixel gives, without its checks.
+  // nullptr otherwise.
+  const RGBApixel* DirectPixels(int columns, int rows, std::size_t* row_stride) const {
+    if (columns < 1 || rows < 1 || columns > kept_width_ || rows > kept_height_ ||
+        columns > width_ || rows > height_) {
+      return nullptr;
+    }
+    *row_stride = static_cast<std::size_t>(kept_width_);
+    return pixels_.data();
   }
 
   // Only the first kMaxClampWarnings clamped reads since the last file read

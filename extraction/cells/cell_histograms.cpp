@@ -6,11 +6,40 @@
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
+#include <cstring>
 
 #include "extraction/cells/histogram.h"
 #include "extraction/feature_layout.h"
 
 namespace {
+
+typedef float Floats __attribute__((vector_size(16)));
+typedef double Doubles __attribute__((vector_size(16)));
+
+// Four 32-bit lanes, which hold floats' bits; a cell's bins are two.
+typedef std::uint32_t Lanes __attribute__((vector_size(16)));
+struct BinLanes {
+  Lanes low;   // bins 0..3
+  Lanes high;  // bins 4..7
+};
+static_assert(kBinCount == 8 && sizeof(BinLanes) == kBinCount * sizeof(float),
+              "a cell's bins fill two four-lane vectors");
+
+// kOnlyLane[b]: lane b's bits set, no other's.
+constexpr BinLanes OnlyLane(int b) {
+  BinLanes lanes = {};
+  for (int lane = 0; lane < 4; ++lane) {
+    lanes.low[lane] = lane == b ? ~0u : 0u;
+    lanes.high[lane] = lane + 4 == b ? ~0u : 0u;
+  }
+  return lanes;
+}
+const BinLanes kOnlyLane[kBinCount] = {OnlyLane(0), OnlyLane(1), OnlyLane(2), OnlyLane(3),
+                                       OnlyLane(4), OnlyLane(5), OnlyLane(6), OnlyLane(7)};
+
+// Marks the lane of a pixel's bin, so that a value of zero still replaces
+// what the bin held; values are never negative, so the sign bit is free.
+constexpr std::uint32_t kMark = 0x80000000u;
 
 // The read-only accessor's rule on a matrix that covers its storage.
 int Mirror(int index, int size) {
@@ -23,54 +52,8 @@ bool InMirrorReach(int first, int last, int size) {
   return first >= -2 * size && last <= 2 * size - 1;
 }
 
-// Normalize_Histogram for cells of whole numbers below 2^24, as squared
-// lengths of truncated gradients are: every square and every sum of eight is
-// a whole number below 2^53, exact in a double, so the sum can be taken as a
-// tree that vectorises instead of in bin order, to the same bits.
-void NormalizeWholeNumberCells(float* values, std::size_t cell_count) {
-  static_assert(kBinCount == 8, "the tree halves eight values three times");
-  for (std::size_t k = 0; k < cell_count; ++k) {
-    float* cell = values + k * kBinCount;
-    double sum[kBinCount];
-    for (int b = 0; b < kBinCount; ++b) sum[b] = static_cast<double>(cell[b]) * cell[b];
-    for (int half = kBinCount / 2; half > 0; half /= 2) {
-      for (int b = 0; b < half; ++b) sum[b] += sum[b + half];
-    }
-    const float norm = static_cast<float>(std::sqrt(sum[0]));
-    if (norm == 0) continue;  // zeros stay zeros
-    for (int b = 0; b < kBinCount; ++b) cell[b] = cell[b] / norm;
-  }
-}
-
-}  // namespace
-
-bool ResolveCellPixels(const std::vector<Squares>& cells, int rows, int cols, CellPixels* pixels) {
-  if (rows < 1 || cols < 1 || rows > kFrameSide || cols > kFrameSide) return false;
-  if (cells.size() * kBinCount > UINT16_MAX) return false;
-  pixels->rows = rows;
-  pixels->cols = cols;
-  pixels->cell_count = cells.size();
-  pixels->offsets.clear();
-  pixels->cell_starts.clear();
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    const Squares& cell = cells[k];
-    if (cell.first_row > cell.last_row || cell.first_col > cell.last_col) continue;
-    if (!InMirrorReach(cell.first_row, cell.last_row, rows) ||
-        !InMirrorReach(cell.first_col, cell.last_col, cols)) {
-      return false;
-    }
-    for (int i = cell.first_row; i <= cell.last_row; ++i) {
-      for (int j = cell.first_col; j <= cell.last_col; ++j) {
-        pixels->offsets.push_back(
-            static_cast<std::uint16_t>(Mirror(i, rows) * cols + Mirror(j, cols)));
-        pixels->cell_starts.push_back(static_cast<std::uint16_t>(k * kBinCount));
-      }
-    }
-  }
-  return true;
-}
-
-int OrientationBin(double gx, double gy) {
+// OrientationBin, here to be inlined into the per-pixel loop.
+inline int GradientBin(double gx, double gy) {
   // Within a quadrant, the angle phi from the x axis is below pi/8 when
   // below_eighth < 0 and above 3pi/8 when above_three_eighths < 0. Their
   // rounding errors are near 1e-16 * scale, far inside the margin, and atan2
@@ -103,12 +86,100 @@ int OrientationBin(double gx, double gy) {
   return kBinOf[gy < 0][gx < 0][zone];
 }
 
+// Folds `cells` cells of `count` pixels each (kCount when it is not 0), from
+// cell *k and *offsets on, and advances both: each pixel replaces its own bin,
+// in scan order, so the last pixel of a bin wins and bins no pixel reaches
+// stay zero. Every cell's eight values are written, and their squared length.
+template <int kCount>
+void FoldRun(const BinLanes* placed, std::size_t cells, int count, const std::uint16_t** offsets,
+             std::size_t* k, float* out, double* squared_length) {
+  if (kCount != 0) count = kCount;  // a loop of fixed length: no exit to mispredict
+  const std::uint16_t* offset = *offsets;
+  for (std::size_t c = 0; c < cells; ++c) {
+    BinLanes lanes = {};
+    for (int q = 0; q < count; ++q) {
+      const BinLanes pixel = placed[offset[q]];
+      lanes.low = (lanes.low & (pixel.low == 0)) | pixel.low;
+      lanes.high = (lanes.high & (pixel.high == 0)) | pixel.high;
+    }
+    offset += count;
+    lanes.low &= ~kMark;
+    lanes.high &= ~kMark;
+    Floats low, high;
+    std::memcpy(&low, &lanes.low, sizeof low);
+    std::memcpy(&high, &lanes.high, sizeof high);
+    float* cell = out + (*k + c) * kBinCount;
+    std::memcpy(cell, &low, sizeof low);
+    std::memcpy(cell + 4, &high, sizeof high);
+    // The values are whole numbers below 2^24 (squared lengths of truncated
+    // gradients), so every square and every sum of eight is a whole number
+    // below 2^53, exact in a double: any order of summing gives the bits of
+    // the bin order.
+    const Doubles d0 = {low[0], low[1]}, d1 = {low[2], low[3]};
+    const Doubles d2 = {high[0], high[1]}, d3 = {high[2], high[3]};
+    const Doubles sums = (d0 * d0 + d2 * d2) + (d1 * d1 + d3 * d3);
+    squared_length[*k + c] = sums[0] + sums[1];
+  }
+  *offsets = offset;
+  *k += cells;
+}
+
+// FoldRun with the count fixed when it is one of kCounts (the layout's cell
+// sizes).
+template <int... kCounts>
+void FoldAnyRun(const BinLanes* placed, const CellRun& run, const std::uint16_t** offsets,
+                std::size_t* k, float* out, double* squared_length) {
+  const int count = run.pixels_per_cell;
+  const bool fixed =
+      ((count == kCounts &&
+        (FoldRun<kCounts>(placed, run.cells, count, offsets, k, out, squared_length), true)) ||
+       ...);
+  if (!fixed) FoldRun<0>(placed, run.cells, count, offsets, k, out, squared_length);
+}
+
+}  // namespace
+
+bool ResolveCellPixels(const std::vector<Squares>& cells, int rows, int cols, CellPixels* pixels) {
+  if (rows < 1 || cols < 1 || rows > kFrameSide || cols > kFrameSide) return false;
+  if (cells.size() > static_cast<std::size_t>(kCellCount)) return false;
+  pixels->rows = rows;
+  pixels->cols = cols;
+  pixels->cell_count = cells.size();
+  pixels->offsets.clear();
+  pixels->runs.clear();
+  for (const Squares& cell : cells) {
+    const bool empty = cell.first_row > cell.last_row || cell.first_col > cell.last_col;
+    if (!empty && (!InMirrorReach(cell.first_row, cell.last_row, rows) ||
+                   !InMirrorReach(cell.first_col, cell.last_col, cols))) {
+      return false;
+    }
+    for (int i = cell.first_row; !empty && i <= cell.last_row; ++i) {
+      for (int j = cell.first_col; j <= cell.last_col; ++j) {
+        pixels->offsets.push_back(
+            static_cast<std::uint16_t>(Mirror(i, rows) * cols + Mirror(j, cols)));
+      }
+    }
+    const int count =
+        empty ? 0 : (cell.last_row - cell.first_row + 1) * (cell.last_col - cell.first_col + 1);
+    if (pixels->runs.empty() || pixels->runs.back().pixels_per_cell != count) {
+      pixels->runs.push_back(CellRun{0, count});
+    }
+    ++pixels->runs.back().cells;
+  }
+  return true;
+}
+
+int OrientationBin(double gx, double gy) {
+  return GradientBin(gx, gy);
+}
+
 void CellHistograms(const Matrix<double>& gx, const Matrix<double>& gy, const CellPixels& pixels,
                     std::vector<float>& buffer) {
   assert(buffer.size() >= pixels.cell_count * kBinCount);
   constexpr int kMaxPixels = kFrameSide * kFrameSide;
-  std::uint8_t bin[kMaxPixels];
-  float value[kMaxPixels];
+  // Each pixel as a cell's eight bins would see it alone: its value's bits,
+  // marked, in the lane of its bin, zeros elsewhere.
+  BinLanes placed[kMaxPixels];
   const int rows = pixels.rows;
   const int cols = pixels.cols;
   for (int i = 0; i < rows; ++i) {
@@ -118,20 +189,39 @@ void CellHistograms(const Matrix<double>& gx, const Matrix<double>& gy, const Ce
       // Gradient's squared length of the truncated responses, |.| as a float.
       const std::int32_t x = static_cast<std::int32_t>(x_row[j]);
       const std::int32_t y = static_cast<std::int32_t>(y_row[j]);
-      value[i * cols + j] = static_cast<float>(std::fabs(static_cast<double>(x * x + y * y)));
-      bin[i * cols + j] = static_cast<std::uint8_t>(OrientationBin(x_row[j], y_row[j]));
+      const float value = static_cast<float>(std::fabs(static_cast<double>(x * x + y * y)));
+      const int b = GradientBin(x_row[j], y_row[j]);
+      std::uint32_t bits;
+      std::memcpy(&bits, &value, sizeof bits);
+      bits |= kMark;
+      placed[i * cols + j] = {kOnlyLane[b].low & bits, kOnlyLane[b].high & bits};
     }
   }
 
-  std::fill(buffer.begin(), buffer.end(), 0.0f);
   float* out = buffer.data();
   const std::uint16_t* offsets = pixels.offsets.data();
-  const std::uint16_t* cell_starts = pixels.cell_starts.data();
-  // One flat loop over all cells' pixels: cells of two or three pixels would
-  // make a loop per cell mostly loop exits.
-  for (std::size_t p = 0; p < pixels.offsets.size(); ++p) {
-    const int offset = offsets[p];
-    out[cell_starts[p] + bin[offset]] = value[offset];  // the last pixel of a bin wins
+  const std::size_t cell_count = pixels.cell_count;
+  double squared_length[kCellCount];
+  std::size_t k = 0;
+  for (const CellRun& run : pixels.runs) {
+    FoldAnyRun<2, 3, 9, 16, 25>(placed, run, &offsets, &k, out, squared_length);
   }
-  NormalizeWholeNumberCells(out, buffer.size() / kBinCount);
+  // Each cell scaled to unit length; a cell of zeros (length 0) stays zeros,
+  // which dividing by 1 keeps without a branch.
+  float norm[kCellCount];
+  for (std::size_t k = 0; k < cell_count; ++k) {
+    norm[k] = static_cast<float>(std::sqrt(squared_length[k]));
+  }
+  for (std::size_t k = 0; k < cell_count; ++k) {
+    const float divisor = norm[k] == 0 ? 1.0f : norm[k];
+    Floats low, high;
+    std::memcpy(&low, out + k * kBinCount, sizeof low);
+    std::memcpy(&high, out + k * kBinCount + 4, sizeof high);
+    low /= divisor;
+    high /= divisor;
+    std::memcpy(out + k * kBinCount, &low, sizeof low);
+    std::memcpy(out + k * kBinCount + 4, &high, sizeof high);
+  }
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(cell_count * kBinCount), buffer.end(),
+            0.0f);
 }

@@ -12,19 +12,26 @@
 #include "extraction/gradients/matrix.h"
 #include "extraction/cells/squares.h"
 
+// Consecutive cells of the same number of pixels.
+struct CellRun {
+  std::size_t cells = 0;
+  int pixels_per_cell = 0;
+};
+
 // Every cell's pixels, in cell order and scan order within a cell: the
-// pixel's offset into a rows x cols matrix and its cell's first element.
+// pixel's offset into a rows x cols matrix. The runs, in order, tell how many
+// of them each cell has.
 struct CellPixels {
   int rows = 0;
   int cols = 0;
   std::size_t cell_count = 0;
   std::vector<std::uint16_t> offsets;
-  std::vector<std::uint16_t> cell_starts;
+  std::vector<CellRun> runs;
 };
 
 // False, leaving *pixels unspecified, when a side is outside 1..kFrameSide or a
 // cell reaches beyond one mirror width (where the read-only accessor fails),
-// or there are too many cells for 16-bit element numbers.
+// or there are more cells than the layout's.
 bool ResolveCellPixels(const std::vector<Squares>& cells, int rows, int cols, CellPixels* pixels);
 
 // Bin (of kBinCount) of the direction atan2(gy, gx) under the histogram's rule.
