@@ -1,6 +1,5 @@
 #include "classifier/model/model_file_check.h"
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -44,6 +43,21 @@ class TokenReader {
     return true;
   }
 
+  // Whether the next token is a floating-point number, as NextDouble tells,
+  // without making it a string: the plain decimal form, which a model file
+  // holds, is recognised here; any other form goes through NextDouble.
+  bool SkipDouble() {
+    while (at_ < bytes_.size() && IsSpace(bytes_[at_])) ++at_;
+    const std::size_t start = at_;
+    while (at_ < bytes_.size() && !IsSpace(bytes_[at_])) ++at_;
+    if (at_ - start <= 80 && IsPlainDecimal(bytes_.data() + start, bytes_.data() + at_)) {
+      return true;
+    }
+    at_ = start;
+    double ignored = 0;
+    return NextDouble(&ignored);
+  }
+
   // The next token as a floating-point number (out of range is fine: the
   // loader reads it as infinity or zero too).
   bool NextDouble(double* value) {
@@ -55,7 +69,29 @@ class TokenReader {
   }
 
  private:
-  static bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+  // isspace in the C locale, which the programs never leave.
+  static bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+  // [+-] digits [. digits] [(e|E) [+-] digits], with a digit before the
+  // exponent: all of it is what strtod reads.
+  static bool IsPlainDecimal(const char* at, const char* end) {
+    if (at != end && (*at == '+' || *at == '-')) ++at;
+    bool digits = false;
+    for (; at != end && IsDigit(*at); ++at) digits = true;
+    if (at != end && *at == '.') {
+      for (++at; at != end && IsDigit(*at); ++at) digits = true;
+    }
+    if (!digits) return false;
+    if (at != end && (*at == 'e' || *at == 'E')) {
+      ++at;
+      if (at != end && (*at == '+' || *at == '-')) ++at;
+      if (at == end || !IsDigit(*at)) return false;
+      while (at != end && IsDigit(*at)) ++at;
+    }
+    return at == end;
+  }
 
   const std::string& bytes_;
   std::size_t at_ = 0;
@@ -104,9 +140,8 @@ bool ModelFileIsSound(const std::string& bytes) {
       nr_class == 2 && solver != "MCSVM_CS" ? 1 : static_cast<std::uintmax_t>(nr_class);
   const std::uintmax_t weights = rows * per_row;
   if (weights > static_cast<std::uintmax_t>(INT_MAX) || weights > file_size / 2 + 1) return false;
-  double value = 0;
   for (std::uintmax_t i = 0; i < weights; ++i) {
-    if (!reader.NextDouble(&value)) return false;
+    if (!reader.SkipDouble()) return false;
   }
   return reader.Next().empty();
 }

@@ -219,6 +219,30 @@ TEST(Model, LoadRefusesUnsoundFiles) {
   EXPECT_NE(model.get(), nullptr);
 }
 
+// A weight loads when the C library reads the whole token as a number, in
+// whatever form; the plain decimal forms are told apart without it, the same.
+TEST(Model, LoadTakesWeightsAsTheCLibraryReadsThem) {
+  const struct {
+    const char* weight;
+    bool loads;
+  } cases[] = {
+      {"0.5", true},    {"-7", true},    {"+1", true},     {".5", true},   {"5.", true},
+      {"1e-05", true},  {"1E+2", true},  {"-1.5e3", true}, {"inf", true},  {"nan", true},
+      {"0x1p-3", true}, {"1e", false},   {"1e+", false},   {"e5", false},  {".", false},
+      {"-", false},     {"1.5x", false}, {"1..5", false},  {"--1", false}, {"1e5.5", false},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.weight);
+    TModel model;
+    model.Load(dir.Write("model.txt",
+                         "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\n"
+                         "nr_feature 2\nbias -1\nw\n0.25\n" +
+                             std::string(c.weight) + "\n"));
+    EXPECT_EQ(model.get() != nullptr, c.loads);
+  }
+}
+
 // Another process may rewrite the model file while it is loaded: whatever
 // loads is a model that was checked, and predicts. The file flips in place
 // between a sound model and one that load_model reads into a model without
