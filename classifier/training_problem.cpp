@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "classifier/sparse_row.h"
 
@@ -21,16 +23,31 @@ std::size_t PageSize() {
   return size > 0 ? static_cast<std::size_t>(size) : 4096;
 }
 
-feature_node* MapPopulated(std::size_t nodes) {
-  void* memory = mmap(nullptr, nodes * sizeof(feature_node), PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+// Whether the kernel maps memory in huge pages (2 MB) where a process asks.
+bool HugePagesOnRequest() {
+  std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string line;
+  std::getline(setting, line);
+  return line.find("[always]") != std::string::npos || line.find("[madvise]") != std::string::npos;
+}
+
+// Memory for nodes. Fresh pages mapped one by one as the rows reach them
+// cost far more than their use; in huge pages a row's first write maps 2 MB
+// at a time, about the cost of clearing them, spread over the rows. Without
+// them the kernel maps all the 4 kB pages in one call.
+feature_node* MapNodes(std::size_t nodes, bool huge_pages) {
+  const std::size_t bytes = nodes * sizeof(feature_node);
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | (huge_pages ? 0 : MAP_POPULATE), -1, 0);
   if (memory == MAP_FAILED) throw std::bad_alloc();
+  if (huge_pages) madvise(memory, bytes, MADV_HUGEPAGE);
   return static_cast<feature_node*>(memory);
 }
 
 }  // namespace
 
-TrainingProblem::TrainingProblem(std::size_t expected_rows) : expected_rows_(expected_rows) {
+TrainingProblem::TrainingProblem(std::size_t expected_rows)
+    : expected_rows_(expected_rows), huge_pages_(HugePagesOnRequest()) {
   labels_.reserve(expected_rows);
   rows_.reserve(expected_rows);
 }
@@ -71,7 +88,7 @@ feature_node* TrainingProblem::Room(std::size_t length) {
       remaining > kMostNodesPerBlock / mean ? kMostNodesPerBlock : remaining * mean;
   const std::size_t capacity = std::max(length, wanted);
   blocks_.push_back(Block{nullptr, capacity, 0});
-  blocks_.back().nodes = MapPopulated(capacity);
+  blocks_.back().nodes = MapNodes(capacity, huge_pages_);
   return blocks_.back().nodes;
 }
 

@@ -40,6 +40,7 @@ class TrainingProblem {
   void ReturnUnusedTail(Block* block);
 
   std::size_t expected_rows_;
+  bool huge_pages_;
   std::size_t number_of_features_ = 0;
   std::size_t nodes_so_far_ = 0;
   std::vector<Block> blocks_;
