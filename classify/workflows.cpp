@@ -12,7 +12,8 @@
 #include "classifier/model/model.h"
 #include "classifier/model/model_labels.h"
 #include "classifier/training_problem.h"
-#include "extraction/feature_stream.h"
+#include "extraction/stream/feature_stream.h"
+#include "extraction/stream/vector_handoff.h"
 #include "extraction/reading_summary.h"
 #include "labels/load_file_list.h"
 #include "labels/save_predictions.h"
@@ -76,10 +77,17 @@ void TrainClassifier(const std::string& data_set_path, const std::string& model_
   // Each image's features go straight into their row; no vector is kept.
   TrainingProblem problem(file_list.size());
   ProgressLine progress;
-  StreamWithReport(data_set_path, file_list, "reading images", &progress,
-                   [&problem](const std::vector<float>& features, std::int32_t label) {
-                     problem.Add(features, label);
-                   });
+  {
+    // The rows are written on a second thread while the next pictures are read.
+    VectorHandoff rows([&problem](const std::vector<float>& features, std::int32_t label) {
+      problem.Add(features, label);
+    });
+    StreamWithReport(data_set_path, file_list, "reading images", &progress,
+                     [&rows](const std::vector<float>& features, std::int32_t label) {
+                       rows.Give(features, label);
+                     });
+    rows.Finish();
+  }
   TClassifierParams params;
   params.C = 0.01;
   TModel model;
@@ -108,19 +116,30 @@ void PredictData(const std::string& data_set_path, const std::string& model_path
   labels.reserve(file_list.size());
   ProgressLine progress;
   const char* doing = model.get() != nullptr ? "predicting images" : "reading images";
-  StreamWithReport(data_set_path, file_list, doing, &progress,
-                   [&](const std::vector<float>& features, std::int32_t) {
-                     if (model.get() == nullptr || refusal) return;
-                     if (!predictor) {
-                       try {
-                         predictor.emplace(model, static_cast<int>(features.size()));
-                       } catch (const std::runtime_error&) {
-                         refusal = std::current_exception();
-                         return;
-                       }
-                     }
-                     labels.push_back(predictor->Predict(features));
-                   });
+  {
+    // Vectors are predicted on a second thread while the next pictures are
+    // read; predictor, refusal and labels belong to it until Finish.
+    std::optional<VectorHandoff> predicting;
+    if (model.get() != nullptr) {
+      predicting.emplace([&](const std::vector<float>& features, std::int32_t) {
+        if (refusal) return;
+        if (!predictor) {
+          try {
+            predictor.emplace(model, static_cast<int>(features.size()));
+          } catch (const std::runtime_error&) {
+            refusal = std::current_exception();
+            return;
+          }
+        }
+        labels.push_back(predictor->Predict(features));
+      });
+    }
+    StreamWithReport(data_set_path, file_list, doing, &progress,
+                     [&](const std::vector<float>& features, std::int32_t label) {
+                       if (predicting) predicting->Give(features, label);
+                     });
+    if (predicting) predicting->Finish();
+  }
   if (model.get() == nullptr) {
     throw std::runtime_error("Cannot predict: the model file " + QuotedPath(model_path) +
                              " is missing or not a model file");

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "extraction/feature_stream.h"
+#include "extraction/stream/feature_stream.h"
 #include "features/liblinear_line.h"
 
 namespace {

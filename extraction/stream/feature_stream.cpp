@@ -1,4 +1,4 @@
-#include "extraction/feature_stream.h"
+#include "extraction/stream/feature_stream.h"
 
 #include <cstdio>
 #include <exception>

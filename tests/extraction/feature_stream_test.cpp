@@ -2,7 +2,7 @@
 // same vectors and labels in the same order, the same lines in the same
 // order, the same error after the same reads.
 
-#include "extraction/feature_stream.h"
+#include "extraction/stream/feature_stream.h"
 
 #include <gtest/gtest.h>
 
