@@ -26,16 +26,12 @@ static_assert(kBinCount == 8 && sizeof(BinLanes) == kBinCount * sizeof(float),
               "a cell's bins fill two four-lane vectors");
 
 // kOnlyLane[b]: lane b's bits set, no other's.
-constexpr BinLanes OnlyLane(int b) {
-  BinLanes lanes = {};
-  for (int lane = 0; lane < 4; ++lane) {
-    lanes.low[lane] = lane == b ? ~0u : 0u;
-    lanes.high[lane] = lane + 4 == b ? ~0u : 0u;
-  }
-  return lanes;
-}
-const BinLanes kOnlyLane[kBinCount] = {OnlyLane(0), OnlyLane(1), OnlyLane(2), OnlyLane(3),
-                                       OnlyLane(4), OnlyLane(5), OnlyLane(6), OnlyLane(7)};
+constexpr std::uint32_t kAll = ~0u;
+const BinLanes kOnlyLane[kBinCount] = {
+    {{kAll, 0, 0, 0}, {0, 0, 0, 0}}, {{0, kAll, 0, 0}, {0, 0, 0, 0}},
+    {{0, 0, kAll, 0}, {0, 0, 0, 0}}, {{0, 0, 0, kAll}, {0, 0, 0, 0}},
+    {{0, 0, 0, 0}, {kAll, 0, 0, 0}}, {{0, 0, 0, 0}, {0, kAll, 0, 0}},
+    {{0, 0, 0, 0}, {0, 0, kAll, 0}}, {{0, 0, 0, 0}, {0, 0, 0, kAll}}};
 
 // Marks the lane of a pixel's bin, so that a value of zero still replaces
 // what the bin held; values are never negative, so the sign bit is free.
@@ -84,6 +80,72 @@ inline int GradientBin(double gx, double gy) {
   static_assert(kBinCount == 8, "the table holds the 8-bin layout");
   static constexpr int kBinOf[2][2][3] = {{{4, 5, 6}, {0, 7, 6}}, {{4, 3, 2}, {0, 1, 2}}};
   return kBinOf[gy < 0][gx < 0][zone];
+}
+
+// A pixel as a cell's eight bins would see it alone: the gradient's squared
+// length of the truncated responses (|.| as a float), marked, in the lane of
+// bin b, zeros elsewhere.
+BinLanes Placed(float value, int b) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  bits |= kMark;
+  return {kOnlyLane[b].low & bits, kOnlyLane[b].high & bits};
+}
+
+float SquaredLength(double gx, double gy) {
+  const std::int32_t x = static_cast<std::int32_t>(gx);
+  const std::int32_t y = static_cast<std::int32_t>(gy);
+  return static_cast<float>(std::fabs(static_cast<double>(x * x + y * y)));
+}
+
+typedef std::int64_t Masks __attribute__((vector_size(16)));
+typedef std::int32_t TwoInts __attribute__((vector_size(8)));
+typedef float TwoFloats __attribute__((vector_size(8)));
+
+// One row of pixels, two at a time: GradientBin's arithmetic on both lanes
+// at once, the same operations in the same order. A lane that the signs do
+// not decide (near a bin boundary, or not a finite gradient) takes
+// GradientBin itself. The responses are Sobel's of intensities in 0..255, so
+// the truncated ones and their squares stay far inside an int.
+void PlaceRow(const double* x_row, const double* y_row, int cols, BinLanes* placed) {
+  constexpr double kTanEighth = 0.41421356237309504880;  // tan(pi / 8)
+  constexpr double kRelativeMargin = 1e-9;
+  constexpr double kSmallestScale = 1e-290;
+  // [gy < 0][sign of gx][zone], flattened; a zero gx with a sign bit only
+  // ever meets zone 2 or a zero gy, where the sign decides as atan2 does.
+  static constexpr int kBinOf[12] = {4, 5, 6, 0, 7, 6, 4, 3, 2, 0, 1, 2};
+  const Masks sign = {INT64_MIN, INT64_MIN};
+  int j = 0;
+  for (; j + 2 <= cols; j += 2) {
+    Doubles gx, gy;
+    std::memcpy(&gx, x_row + j, sizeof gx);
+    std::memcpy(&gy, y_row + j, sizeof gy);
+    const Doubles tx = __builtin_convertvector(__builtin_convertvector(gx, TwoInts), Doubles);
+    const Doubles ty = __builtin_convertvector(__builtin_convertvector(gy, TwoInts), Doubles);
+    // Whole numbers far below 2^53: the same sum as in an int, then a float.
+    const TwoFloats value = __builtin_convertvector(tx * tx + ty * ty, TwoFloats);
+    const Doubles ax = reinterpret_cast<Doubles>(reinterpret_cast<Masks>(gx) & ~sign);
+    const Doubles ay = reinterpret_cast<Doubles>(reinterpret_cast<Masks>(gy) & ~sign);
+    const Doubles scale = ax + ay;
+    const Doubles below_eighth = ay - kTanEighth * ax;
+    const Doubles above_three_eighths = ax - kTanEighth * ay;
+    const Doubles margin = kRelativeMargin * scale;
+    const Doubles below_size =
+        reinterpret_cast<Doubles>(reinterpret_cast<Masks>(below_eighth) & ~sign);
+    const Doubles above_size =
+        reinterpret_cast<Doubles>(reinterpret_cast<Masks>(above_three_eighths) & ~sign);
+    const Masks decided =
+        (scale == 0) | ((scale >= kSmallestScale) & (below_size > margin) & (above_size > margin));
+    const Masks index = ((gy < 0) & 6) + ((reinterpret_cast<Masks>(gx) < 0) & 3) +
+                        ((below_eighth > 0) & 1) + ((above_three_eighths < 0) & 1);
+    for (int lane = 0; lane < 2; ++lane) {
+      const int b = decided[lane] != 0 ? kBinOf[index[lane]] : GradientBin(gx[lane], gy[lane]);
+      placed[j + lane] = Placed(value[lane], b);
+    }
+  }
+  for (; j < cols; ++j) {
+    placed[j] = Placed(SquaredLength(x_row[j], y_row[j]), GradientBin(x_row[j], y_row[j]));
+  }
 }
 
 // Folds `cells` cells of `count` pixels each (kCount when it is not 0), from
@@ -177,25 +239,13 @@ void CellHistograms(const Matrix<double>& gx, const Matrix<double>& gy, const Ce
                     std::vector<float>& buffer) {
   assert(buffer.size() >= pixels.cell_count * kBinCount);
   constexpr int kMaxPixels = kFrameSide * kFrameSide;
-  // Each pixel as a cell's eight bins would see it alone: its value's bits,
-  // marked, in the lane of its bin, zeros elsewhere.
-  BinLanes placed[kMaxPixels];
+  BinLanes placed[kMaxPixels];  // every pixel, as Placed makes it
   const int rows = pixels.rows;
   const int cols = pixels.cols;
   for (int i = 0; i < rows; ++i) {
-    const double* x_row = FirstElement(gx) + static_cast<std::ptrdiff_t>(i) * gx.stride;
-    const double* y_row = FirstElement(gy) + static_cast<std::ptrdiff_t>(i) * gy.stride;
-    for (int j = 0; j < cols; ++j) {
-      // Gradient's squared length of the truncated responses, |.| as a float.
-      const std::int32_t x = static_cast<std::int32_t>(x_row[j]);
-      const std::int32_t y = static_cast<std::int32_t>(y_row[j]);
-      const float value = static_cast<float>(std::fabs(static_cast<double>(x * x + y * y)));
-      const int b = GradientBin(x_row[j], y_row[j]);
-      std::uint32_t bits;
-      std::memcpy(&bits, &value, sizeof bits);
-      bits |= kMark;
-      placed[i * cols + j] = {kOnlyLane[b].low & bits, kOnlyLane[b].high & bits};
-    }
+    PlaceRow(FirstElement(gx) + static_cast<std::ptrdiff_t>(i) * gx.stride,
+             FirstElement(gy) + static_cast<std::ptrdiff_t>(i) * gy.stride, cols,
+             placed + i * cols);
   }
 
   float* out = buffer.data();
