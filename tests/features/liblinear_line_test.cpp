@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -43,6 +47,32 @@ TEST(LibLinearLine, ValuesReadBackAsTheSameFloats) {
     at = end;
   }
   EXPECT_STREQ(at, "\n");
+}
+
+// Each value is written as printf's "%.9g" writes it, for floats of every
+// kind and magnitude.
+TEST(LibLinearLine, ValuesAreWrittenAsPrintfWritesThem) {
+  std::vector<float> features = {FLT_MIN,        FLT_MIN / 3, FLT_TRUE_MIN, FLT_MAX,
+                                 1.0f,           0.1f,        123456789.0f, 1e-5f,
+                                 9.99999994e-5f, 1e9f,        0.999999940f};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::uint32_t> bits(0, 0x7f7fffffu);  // finite, not negative
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (int n = 0; n < 5000; ++n) {
+    std::uint32_t word = bits(random);
+    float value;
+    std::memcpy(&value, &word, sizeof value);
+    features.push_back(value);
+    features.push_back(unit(random));
+  }
+  std::string expected = "4";
+  char entry[64];
+  for (std::size_t j = 0; j < features.size(); ++j) {
+    if (features[j] == 0.0f) continue;
+    std::snprintf(entry, sizeof entry, " %zu:%.9g", j + 1, static_cast<double>(features[j]));
+    expected += entry;
+  }
+  EXPECT_EQ(LibLinearLine(4, features), expected + "\n");
 }
 
 }  // namespace
