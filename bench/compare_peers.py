@@ -16,8 +16,9 @@ dual solver, C = 0.01, eps 1e-4, no bias term):
   raw-pixels   cv2.imread grey, the 784 bytes / 255
 
 Both HOG peers describe a 28 x 28 picture with 1296 numbers (6 x 6 blocks of
-2 x 2 cells of 4 x 4 pixels, 9 bins). Numeric libraries are held to one thread,
-as classify is single-threaded.
+2 x 2 cells of 4 x 4 pixels, 9 bins). Numeric libraries are held to one thread;
+classify reads and describes on one thread while a second trains its rows or
+predicts.
 
 Needs Debian's python3-numpy, python3-sklearn, python3-skimage and
 python3-opencv: run it with /usr/bin/python3.
