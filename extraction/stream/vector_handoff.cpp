@@ -1,15 +1,33 @@
 #include "extraction/stream/vector_handoff.h"
 
+#include <system_error>
 #include <utility>
 
-VectorHandoff::VectorHandoff(FeatureVectorHandler handle)
-    : handle_(std::move(handle)), thread_([this] { Run(); }) {}
+VectorHandoff::VectorHandoff(FeatureVectorHandler handle) : handle_(std::move(handle)) {
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on processes, say): each vector is then
+    // handled as it is given, the same way, only later.
+    on_this_thread_ = true;
+  }
+}
 
 VectorHandoff::~VectorHandoff() {
   StopThread();
 }
 
 void VectorHandoff::Give(const std::vector<float>& features, std::int32_t label) {
+  if (on_this_thread_) {
+    if (failure_) std::rethrow_exception(failure_);
+    try {
+      handle_(features, label);
+    } catch (...) {
+      failure_ = std::current_exception();
+      throw;
+    }
+    return;
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   if (given_ - handled_ == kSlots && !failure_) {
     giver_waiting_ = true;
@@ -32,7 +50,7 @@ void VectorHandoff::Give(const std::vector<float>& features, std::int32_t label)
 
 void VectorHandoff::Finish() {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!no_more_) {
+  if (!no_more_ && !on_this_thread_) {
     no_more_ = true;
     lock.unlock();
     filled_.notify_one();

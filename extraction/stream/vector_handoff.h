@@ -16,6 +16,7 @@
 class VectorHandoff {
  public:
   // Starts the thread; it calls handle for every vector given, in order.
+  // Where no thread can be started, Give calls handle itself.
   explicit VectorHandoff(FeatureVectorHandler handle);
   // Stops the thread; vectors not yet handled are dropped.
   ~VectorHandoff();
@@ -59,5 +60,6 @@ class VectorHandoff {
   bool no_more_ = false;
   bool stop_ = false;
   std::exception_ptr failure_;
+  bool on_this_thread_ = false;  // no second thread could be started
   std::thread thread_;
 };

@@ -5,12 +5,16 @@
 #include "extraction/stream/vector_handoff.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -44,6 +48,30 @@ TEST(VectorHandoff, HandsEveryVectorOnceInOrder) {
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(intact);
   }
+}
+
+// Where no thread can be started, the vectors are handled all the same.
+TEST(VectorHandoff, WithoutASecondThreadHandsEveryVectorOnItsOwn) {
+  // A limit of one process for the user leaves no room for a thread; root
+  // is not held to it, so a root test acts as another user.
+  const int status = InChild(
+      [] {
+        const rlimit one = {1, 1};
+        if (setrlimit(RLIMIT_NPROC, &one) != 0) return 2;
+        std::vector<int> seen;
+        VectorHandoff handoff([&](const std::vector<float>& features, std::int32_t label) {
+          if (features != VectorNumber(label)) throw std::runtime_error("changed");
+          seen.push_back(label);
+        });
+        for (int n = 0; n < 100; ++n) handoff.Give(VectorNumber(n), n);
+        handoff.Finish();
+        for (int n = 0; n < 100; ++n) {
+          if (seen[static_cast<std::size_t>(n)] != n) return 3;
+        }
+        return seen.size() == 100 ? 0 : 4;
+      },
+      geteuid() == 0);
+  EXPECT_EQ(status, 0);
 }
 
 TEST(VectorHandoff, AHandlersFailureReachesTheGiver) {
