@@ -48,16 +48,25 @@ bool InMirrorReach(int first, int last, int size) {
   return first >= -2 * size && last <= 2 * size - 1;
 }
 
+// The bin rule without atan2. Within a quadrant, the angle phi from the x
+// axis is below pi/8 when below_eighth = |gy| - tan(pi/8) |gx| < 0 and above
+// 3pi/8 when above_three_eighths = |gx| - tan(pi/8) |gy| < 0. Their rounding
+// errors are near 1e-16 * scale (|gx| + |gy|), far inside a margin of
+// kRelativeMargin * scale, and atan2 plus the division by w move a boundary
+// by about 1e-15: outside the margin the signs decide what atan2 would.
+constexpr double kTanEighth = 0.41421356237309504880;  // tan(pi / 8)
+constexpr double kRelativeMargin = 1e-9;
+constexpr double kSmallestScale = 1e-290;  // keeps the products clear of subnormals
+
+// The bin of a decided direction: [gy < 0][gx < 0][zone], flattened, where
+// zone is the number of boundaries phi has passed (beyond 3pi/8 is beyond
+// pi/8). Directions near 0, pi/4, pi/2, 3pi/4, pi and the negative ones: bin
+// 4 + k for k * pi / 4, bin 0 for +-pi.
+constexpr int kBinOfZone[12] = {4, 5, 6, 0, 7, 6, 4, 3, 2, 0, 1, 2};
+static_assert(kBinCount == 8, "the table holds the 8-bin layout");
+
 // OrientationBin, here to be inlined into the per-pixel loop.
 inline int GradientBin(double gx, double gy) {
-  // Within a quadrant, the angle phi from the x axis is below pi/8 when
-  // below_eighth < 0 and above 3pi/8 when above_three_eighths < 0. Their
-  // rounding errors are near 1e-16 * scale, far inside the margin, and atan2
-  // plus the division by w move a boundary by about 1e-15: outside the margin
-  // the signs decide what atan2 would.
-  constexpr double kTanEighth = 0.41421356237309504880;  // tan(pi / 8)
-  constexpr double kRelativeMargin = 1e-9;
-  constexpr double kSmallestScale = 1e-290;  // keeps the products clear of subnormals
   const double ax = std::fabs(gx);
   const double ay = std::fabs(gy);
   const double scale = ax + ay;
@@ -72,14 +81,9 @@ inline int GradientBin(double gx, double gy) {
       !(std::fabs(above_three_eighths) > margin)) {
     return BinOf(std::atan2(gy, gx), kBinCount);
   }
-  // The number of boundaries phi has passed (beyond 3pi/8 is beyond pi/8);
-  // summed rather than branched, as a noisy picture's zones are unpredictable.
+  // Summed rather than branched, as a noisy picture's zones are unpredictable.
   const int zone = (below_eighth > 0) + (above_three_eighths < 0);
-  // [gy < 0][gx < 0][zone]: directions near 0, pi/4, pi/2, 3pi/4, pi and the
-  // negative ones (bin 4 + k for k * pi / 4, bin 0 for +-pi).
-  static_assert(kBinCount == 8, "the table holds the 8-bin layout");
-  static constexpr int kBinOf[2][2][3] = {{{4, 5, 6}, {0, 7, 6}}, {{4, 3, 2}, {0, 1, 2}}};
-  return kBinOf[gy < 0][gx < 0][zone];
+  return kBinOfZone[(gy < 0) * 6 + (gx < 0) * 3 + zone];
 }
 
 // A pixel as a cell's eight bins would see it alone: the gradient's squared
@@ -108,12 +112,6 @@ typedef float TwoFloats __attribute__((vector_size(8)));
 // GradientBin itself. The responses are Sobel's of intensities in 0..255, so
 // the truncated ones and their squares stay far inside an int.
 void PlaceRow(const double* x_row, const double* y_row, int cols, BinLanes* placed) {
-  constexpr double kTanEighth = 0.41421356237309504880;  // tan(pi / 8)
-  constexpr double kRelativeMargin = 1e-9;
-  constexpr double kSmallestScale = 1e-290;
-  // [gy < 0][sign of gx][zone], flattened; a zero gx with a sign bit only
-  // ever meets zone 2 or a zero gy, where the sign decides as atan2 does.
-  static constexpr int kBinOf[12] = {4, 5, 6, 0, 7, 6, 4, 3, 2, 0, 1, 2};
   const Masks sign = {INT64_MIN, INT64_MIN};
   int j = 0;
   for (; j + 2 <= cols; j += 2) {
@@ -136,10 +134,13 @@ void PlaceRow(const double* x_row, const double* y_row, int cols, BinLanes* plac
         reinterpret_cast<Doubles>(reinterpret_cast<Masks>(above_three_eighths) & ~sign);
     const Masks decided =
         (scale == 0) | ((scale >= kSmallestScale) & (below_size > margin) & (above_size > margin));
+    // The sign bit of gx stands for gx < 0, which also bins a gradient of
+    // zero (+0: bin 4, -0: bin 0); a non-zero gradient with gx = -0 is in
+    // zone 2, where both signs give the same bin.
     const Masks index = ((gy < 0) & 6) + ((reinterpret_cast<Masks>(gx) < 0) & 3) +
                         ((below_eighth > 0) & 1) + ((above_three_eighths < 0) & 1);
     for (int lane = 0; lane < 2; ++lane) {
-      const int b = decided[lane] != 0 ? kBinOf[index[lane]] : GradientBin(gx[lane], gy[lane]);
+      const int b = decided[lane] != 0 ? kBinOfZone[index[lane]] : GradientBin(gx[lane], gy[lane]);
       placed[j + lane] = Placed(value[lane], b);
     }
   }
@@ -252,9 +253,9 @@ void CellHistograms(const Matrix<double>& gx, const Matrix<double>& gy, const Ce
   const std::uint16_t* offsets = pixels.offsets.data();
   const std::size_t cell_count = pixels.cell_count;
   double squared_length[kCellCount];
-  std::size_t k = 0;
+  std::size_t folded = 0;
   for (const CellRun& run : pixels.runs) {
-    FoldAnyRun<2, 3, 9, 16, 25>(placed, run, &offsets, &k, out, squared_length);
+    FoldAnyRun<2, 3, 9, 16, 25>(placed, run, &offsets, &folded, out, squared_length);
   }
   // Each cell scaled to unit length; a cell of zeros (length 0) stays zeros,
   // which dividing by 1 keeps without a branch.

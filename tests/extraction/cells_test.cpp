@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "extraction/cells/histogram.h"
 #include "extraction/gradients/matrix.h"
 #include "extraction/cells/squares.h"
+#include "extraction/gradients/gradient.h"
 #include "feature_test_support.h"
 
 namespace {
@@ -98,9 +100,9 @@ TEST(BinOf, BinTable) {
   }
 }
 
-// OrientationBin decides most directions without atan2; it must agree with
-// atan2 and the bin rule everywhere, most of all next to the boundaries.
-TEST(OrientationBin, AgreesWithAtan2AndTheRule) {
+// Derivative responses (gx, gy) for the bin rule, most of all next to the
+// boundaries; the last three are not finite.
+std::vector<std::pair<double, double>> DirectionCases() {
   std::vector<std::pair<double, double>> pairs;
   const double zero = 0.0, negative_zero = -0.0;
   for (double x : {zero, negative_zero, 1.0, -1.0, 1020.0, -0.001}) {
@@ -149,6 +151,13 @@ TEST(OrientationBin, AgreesWithAtan2AndTheRule) {
   pairs.emplace_back(1e-300, 1e-310);
   pairs.emplace_back(infinity, 1.0);
   pairs.emplace_back(-infinity, infinity);
+  return pairs;
+}
+
+// OrientationBin decides most directions without atan2; it must agree with
+// atan2 and the bin rule everywhere.
+TEST(OrientationBin, AgreesWithAtan2AndTheRule) {
+  const std::vector<std::pair<double, double>> pairs = DirectionCases();
 
   int mismatches = 0;
   for (const auto& [gx, gy] : pairs) {
@@ -156,6 +165,39 @@ TEST(OrientationBin, AgreesWithAtan2AndTheRule) {
     if (OrientationBin(gx, gy) != expected && ++mismatches <= 5) {
       ADD_FAILURE() << "gx " << gx << " gy " << gy << ": " << OrientationBin(gx, gy)
                     << " instead of " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// CellHistograms bins two pixels at a time; on the same derivative images it
+// must give Gradient + Angle + Histogram's vector bit for bit, whatever the
+// directions (the finite ones: the filters' responses are bounded).
+TEST(CellHistograms, AgreesWithThePlainStepsOnEveryDirection) {
+  std::vector<std::pair<double, double>> pairs = DirectionCases();
+  pairs.resize(pairs.size() - 3);
+  std::vector<Squares> cells;
+  InitializeSquares(cells);
+  const int side = 28;
+  CellPixels pixels;
+  ASSERT_TRUE(ResolveCellPixels(cells, side, side, &pixels));
+  Matrix<double> gx(side, side), gy(side, side), magnitude(side, side), direction(side, side);
+  std::vector<float> fast(cells.size() * 8), plain(cells.size() * 8);
+  int mismatches = 0;
+  for (std::size_t first = 0; first < pairs.size(); first += side * side) {
+    for (int p = 0; p < side * side; ++p) {
+      const auto& [x, y] = pairs[(first + static_cast<std::size_t>(p)) % pairs.size()];
+      gx(p / side, p % side) = x;
+      gy(p / side, p % side) = y;
+    }
+    CellHistograms(gx, gy, pixels, fast);
+    Gradient(gx, gy, magnitude);
+    Angle(gx, gy, direction);
+    std::fill(plain.begin(), plain.end(), 0.0f);
+    Histogram(magnitude, direction, cells, 8, plain);
+    if (std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(float)) != 0 &&
+        ++mismatches <= 3) {
+      ADD_FAILURE() << "the pictures from pair " << first << " on differ";
     }
   }
   EXPECT_EQ(mismatches, 0);
