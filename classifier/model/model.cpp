@@ -1,6 +1,8 @@
 #include "classifier/model/model.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <linear.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -12,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "classifier/model/model_file_check.h"
 #include "messages/quoted_path.h"
@@ -37,9 +42,49 @@ bool ReadModelFile(const std::string& path, std::string* bytes) {
   return !in.bad();
 }
 
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t got = write(fd, bytes.data() + written, bytes.size() - written);
+    if (got <= 0) return false;
+    written += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// load_model through a pipe, which no file size limit caps: a thread writes
+// the bytes while the loader reads them.
+model* LoadThroughPipe(const std::string& bytes) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return nullptr;
+  std::thread writer;
+  try {
+    writer = std::thread([&bytes, fd = ends[1]] {
+      // A loader that stops early closes the pipe; the write then fails, and
+      // its SIGPIPE, blocked here, ends with this thread instead of the run.
+      sigset_t pipe_signal;
+      sigemptyset(&pipe_signal);
+      sigaddset(&pipe_signal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+      WriteAll(fd, bytes);
+      close(fd);
+    });
+  } catch (const std::system_error&) {
+    close(ends[0]);
+    close(ends[1]);
+    return nullptr;
+  }
+  model* loaded = load_model(("/proc/self/fd/" + std::to_string(ends[0])).c_str());
+  close(ends[0]);
+  writer.join();
+  return loaded;
+}
+
 // load_model reads only a path, so the checked bytes go into a sealed
 // in-memory file that nobody can change; where there is none, into a private
-// temporary file. Either way the loader sees exactly what was checked.
+// temporary file; where those cannot take the bytes (a file size limit
+// below the model's size, say), through a pipe. Each way the loader sees
+// exactly what was checked.
 model* LoadFromBytes(const std::string& bytes) {
   int fd = memfd_create("model", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   std::string temporary;
@@ -49,26 +94,19 @@ model* LoadFromBytes(const std::string& bytes) {
     if (error) folder = "/tmp";
     temporary = (folder / "model_XXXXXX").string();
     fd = mkstemp(temporary.data());
-    if (fd < 0) return nullptr;
+    if (fd < 0) temporary.clear();
   }
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t got = write(fd, bytes.data() + written, bytes.size() - written);
-    if (got <= 0) break;
-    written += static_cast<std::size_t>(got);
-  }
+  const bool copied = fd >= 0 && WriteAll(fd, bytes);
   model* loaded = nullptr;
-  if (written == bytes.size()) {
-    if (temporary.empty()) {
-      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
-      loaded = load_model(("/proc/self/fd/" + std::to_string(fd)).c_str());
-    } else {
-      loaded = load_model(temporary.c_str());
-    }
+  if (copied && temporary.empty()) {
+    fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    loaded = load_model(("/proc/self/fd/" + std::to_string(fd)).c_str());
+  } else if (copied) {
+    loaded = load_model(temporary.c_str());
   }
   if (!temporary.empty()) std::remove(temporary.c_str());
-  close(fd);
-  return loaded;
+  if (fd >= 0) close(fd);
+  return copied ? loaded : LoadThroughPipe(bytes);
 }
 
 }  // namespace

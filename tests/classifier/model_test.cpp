@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <linear.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -14,6 +16,7 @@
 
 #include "classifier/classifier.h"
 #include "tests/classifier/samples.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -217,6 +220,30 @@ TEST(Model, LoadRefusesUnsoundFiles) {
                        "solver_type MCSVM_CS\nnr_class 2\nlabel 1 2\n"
                        "nr_feature 2\nbias 1\nw\n1 2\n3 4\n5 6\n"));
   EXPECT_NE(model.get(), nullptr);
+}
+
+// A file size limit below the model's size caps the loader's in-memory copy
+// too; the model still loads, with the same weights, and so does a broken
+// one still fail.
+TEST(Model, LoadsUnderAFileSizeLimitBelowTheModel) {
+  std::string text =
+      "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 3000\nbias -1\nw\n";
+  for (int n = 0; n < 3000; ++n) text += std::to_string(n % 7) + ".25\n";
+  TempDir dir;
+  const std::string sound = dir.Write("model.txt", text);
+  const std::string broken = dir.Write("broken.txt", text.substr(0, text.size() - 6));
+  const int status = InChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);  // as the programs do: a refused write, not a signal
+    const rlimit limit = {4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    TModel model;
+    model.Load(sound);
+    if (model.get() == nullptr) return 3;
+    if (get_nr_feature(model.get()) != 3000 || model.get()->w[2999] != 3.25) return 4;
+    model.Load(broken);
+    return model.get() == nullptr ? 0 : 5;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 // A weight loads when the C library reads the whole token as a number, in
