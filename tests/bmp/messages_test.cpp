@@ -6,6 +6,7 @@
 #include <climits>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <functional>
 #include <grp.h>
 #include <pty.h>
@@ -194,7 +195,29 @@ TEST(BmpMessages, ReadWholeFileStopsAtItsBound) {
   EXPECT_EQ(bytes.size(), 11u);
   EXPECT_EQ(ReadWholeFile(path.c_str(), 10, &bytes), ReadFileResult::kTooLarge);
   EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(ReadWholeFile(dir.Write("empty", "").c_str(), 10, &bytes), ReadFileResult::kOk);
+  EXPECT_TRUE(bytes.empty());
   EXPECT_EQ(ReadWholeFile(dir.path().c_str(), 10, &bytes), ReadFileResult::kCannotOpen);
+  EXPECT_EQ(ReadWholeFile((dir.path() + "/missing").c_str(), 10, &bytes),
+            ReadFileResult::kCannotOpen);
+  // A pipe, whose size is not known beforehand, is read to its end.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string piped(100000, 'p');  // more than a pipe holds: read while written
+  std::thread writer([&] {
+    std::size_t at = 0;
+    while (at < piped.size()) {
+      const ssize_t got = write(ends[1], piped.data() + at, piped.size() - at);
+      if (got <= 0) break;
+      at += static_cast<std::size_t>(got);
+    }
+    close(ends[1]);
+  });
+  EXPECT_EQ(ReadWholeFile(("/proc/self/fd/" + std::to_string(ends[0])).c_str(), 200000, &bytes),
+            ReadFileResult::kOk);
+  writer.join();
+  close(ends[0]);
+  EXPECT_EQ(bytes.size(), piped.size());
   // A device of endless bytes is cut off while reading.
   EXPECT_EQ(ReadWholeFile("/dev/zero", 200000, &bytes), ReadFileResult::kTooLarge);
   EXPECT_TRUE(bytes.empty());
