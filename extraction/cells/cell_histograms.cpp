@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "extraction/cells/histogram.h"
 #include "extraction/feature_layout.h"
@@ -16,22 +17,33 @@ namespace {
 typedef float Floats __attribute__((vector_size(16)));
 typedef double Doubles __attribute__((vector_size(16)));
 
-// Four 32-bit lanes, which hold floats' bits; a cell's bins are two.
-typedef std::uint32_t Lanes __attribute__((vector_size(16)));
-struct BinLanes {
-  Lanes low;   // bins 0..3
-  Lanes high;  // bins 4..7
+// A cell's eight bins as 32-bit lanes that hold floats' bits, in one of two
+// forms with the same layout in memory: two four-lane vectors, which every
+// x86-64 processor has, or one eight-lane vector where AVX2 is there. Each
+// operation below does the same to every lane in either form, so both give
+// the same bits.
+typedef std::uint32_t FourLanes __attribute__((vector_size(16)));
+typedef std::uint32_t EightLanes __attribute__((vector_size(32)));
+typedef float EightFloats __attribute__((vector_size(32)));
+struct TwoHalves {
+  FourLanes low;   // bins 0..3
+  FourLanes high;  // bins 4..7
 };
-static_assert(kBinCount == 8 && sizeof(BinLanes) == kBinCount * sizeof(float),
-              "a cell's bins fill two four-lane vectors");
+static_assert(kBinCount == 8 && sizeof(TwoHalves) == kBinCount * sizeof(float) &&
+                  sizeof(EightLanes) == sizeof(TwoHalves),
+              "a cell's bins fill two four-lane vectors or one eight-lane one");
+
+// The fold's helpers are inlined wherever they are used, so that the AVX2
+// variant compiles them with its instructions. 32-byte vectors pass only by
+// reference: by value they would change the calling convention.
+#define CELLS_INLINE inline __attribute__((always_inline))
 
 // kOnlyLane[b]: lane b's bits set, no other's.
 constexpr std::uint32_t kAll = ~0u;
-const BinLanes kOnlyLane[kBinCount] = {
-    {{kAll, 0, 0, 0}, {0, 0, 0, 0}}, {{0, kAll, 0, 0}, {0, 0, 0, 0}},
-    {{0, 0, kAll, 0}, {0, 0, 0, 0}}, {{0, 0, 0, kAll}, {0, 0, 0, 0}},
-    {{0, 0, 0, 0}, {kAll, 0, 0, 0}}, {{0, 0, 0, 0}, {0, kAll, 0, 0}},
-    {{0, 0, 0, 0}, {0, 0, kAll, 0}}, {{0, 0, 0, 0}, {0, 0, 0, kAll}}};
+alignas(32) constexpr std::uint32_t kOnlyLane[kBinCount][kBinCount] = {
+    {kAll, 0, 0, 0, 0, 0, 0, 0}, {0, kAll, 0, 0, 0, 0, 0, 0}, {0, 0, kAll, 0, 0, 0, 0, 0},
+    {0, 0, 0, kAll, 0, 0, 0, 0}, {0, 0, 0, 0, kAll, 0, 0, 0}, {0, 0, 0, 0, 0, kAll, 0, 0},
+    {0, 0, 0, 0, 0, 0, kAll, 0}, {0, 0, 0, 0, 0, 0, 0, kAll}};
 
 // Marks the lane of a pixel's bin, so that a value of zero still replaces
 // what the bin held; values are never negative, so the sign bit is free.
@@ -89,11 +101,56 @@ inline int GradientBin(double gx, double gy) {
 // A pixel as a cell's eight bins would see it alone: the gradient's squared
 // length of the truncated responses (|.| as a float), marked, in the lane of
 // bin b, zeros elsewhere.
-BinLanes Placed(float value, int b) {
+template <typename Lanes>
+CELLS_INLINE void Place(float value, int b, Lanes* placed) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   bits |= kMark;
-  return {kOnlyLane[b].low & bits, kOnlyLane[b].high & bits};
+  Lanes lanes;
+  std::memcpy(&lanes, kOnlyLane[b], sizeof lanes);
+  if constexpr (std::is_same_v<Lanes, EightLanes>) {
+    lanes &= bits;
+  } else {
+    lanes.low &= bits;
+    lanes.high &= bits;
+  }
+  *placed = lanes;
+}
+
+// The pixel replaces its own bin of the cell; the other bins stay.
+CELLS_INLINE void Replace(const EightLanes& pixel, EightLanes* lanes) {
+  *lanes = (*lanes & (pixel == 0)) | pixel;
+}
+CELLS_INLINE void Replace(const TwoHalves& pixel, TwoHalves* lanes) {
+  lanes->low = (lanes->low & (pixel.low == 0)) | pixel.low;
+  lanes->high = (lanes->high & (pixel.high == 0)) | pixel.high;
+}
+
+CELLS_INLINE void Unmark(EightLanes* lanes) {
+  *lanes &= ~kMark;
+}
+CELLS_INLINE void Unmark(TwoHalves* lanes) {
+  lanes->low &= ~kMark;
+  lanes->high &= ~kMark;
+}
+
+// The eight values of a cell divided by divisor.
+template <typename Lanes>
+CELLS_INLINE void DivideCell(float divisor, float* cell) {
+  if constexpr (std::is_same_v<Lanes, EightLanes>) {
+    EightFloats all;
+    std::memcpy(&all, cell, sizeof all);
+    all /= divisor;
+    std::memcpy(cell, &all, sizeof all);
+  } else {
+    Floats low, high;
+    std::memcpy(&low, cell, sizeof low);
+    std::memcpy(&high, cell + 4, sizeof high);
+    low /= divisor;
+    high /= divisor;
+    std::memcpy(cell, &low, sizeof low);
+    std::memcpy(cell + 4, &high, sizeof high);
+  }
 }
 
 float SquaredLength(double gx, double gy) {
@@ -111,7 +168,8 @@ typedef float TwoFloats __attribute__((vector_size(8)));
 // not decide (near a bin boundary, or not a finite gradient) takes
 // GradientBin itself. The responses are Sobel's of intensities in 0..255, so
 // the truncated ones and their squares stay far inside an int.
-void PlaceRow(const double* x_row, const double* y_row, int cols, BinLanes* placed) {
+template <typename Lanes>
+CELLS_INLINE void PlaceRow(const double* x_row, const double* y_row, int cols, Lanes* placed) {
   const Masks sign = {INT64_MIN, INT64_MIN};
   int j = 0;
   for (; j + 2 <= cols; j += 2) {
@@ -141,11 +199,11 @@ void PlaceRow(const double* x_row, const double* y_row, int cols, BinLanes* plac
                         ((below_eighth > 0) & 1) + ((above_three_eighths < 0) & 1);
     for (int lane = 0; lane < 2; ++lane) {
       const int b = decided[lane] != 0 ? kBinOfZone[index[lane]] : GradientBin(gx[lane], gy[lane]);
-      placed[j + lane] = Placed(value[lane], b);
+      Place(value[lane], b, &placed[j + lane]);
     }
   }
   for (; j < cols; ++j) {
-    placed[j] = Placed(SquaredLength(x_row[j], y_row[j]), GradientBin(x_row[j], y_row[j]));
+    Place(SquaredLength(x_row[j], y_row[j]), GradientBin(x_row[j], y_row[j]), &placed[j]);
   }
 }
 
@@ -153,31 +211,26 @@ void PlaceRow(const double* x_row, const double* y_row, int cols, BinLanes* plac
 // cell *k and *offsets on, and advances both: each pixel replaces its own bin,
 // in scan order, so the last pixel of a bin wins and bins no pixel reaches
 // stay zero. Every cell's eight values are written, and their squared length.
-template <int kCount>
-void FoldRun(const BinLanes* placed, std::size_t cells, int count, const std::uint16_t** offsets,
-             std::size_t* k, float* out, double* squared_length) {
+template <int kCount, typename Lanes>
+CELLS_INLINE void FoldRun(const Lanes* placed, std::size_t cells, int count,
+                          const std::uint16_t** offsets, std::size_t* k, float* out,
+                          double* squared_length) {
   if (kCount != 0) count = kCount;  // a loop of fixed length: no exit to mispredict
   const std::uint16_t* offset = *offsets;
   for (std::size_t c = 0; c < cells; ++c) {
-    BinLanes lanes = {};
-    for (int q = 0; q < count; ++q) {
-      const BinLanes pixel = placed[offset[q]];
-      lanes.low = (lanes.low & (pixel.low == 0)) | pixel.low;
-      lanes.high = (lanes.high & (pixel.high == 0)) | pixel.high;
-    }
+    Lanes lanes = {};
+    for (int q = 0; q < count; ++q) Replace(placed[offset[q]], &lanes);
     offset += count;
-    lanes.low &= ~kMark;
-    lanes.high &= ~kMark;
-    Floats low, high;
-    std::memcpy(&low, &lanes.low, sizeof low);
-    std::memcpy(&high, &lanes.high, sizeof high);
+    Unmark(&lanes);
     float* cell = out + (*k + c) * kBinCount;
-    std::memcpy(cell, &low, sizeof low);
-    std::memcpy(cell + 4, &high, sizeof high);
+    std::memcpy(cell, &lanes, sizeof lanes);
     // The values are whole numbers below 2^24 (squared lengths of truncated
     // gradients), so every square and every sum of eight is a whole number
     // below 2^53, exact in a double: any order of summing gives the bits of
     // the bin order.
+    Floats low, high;
+    std::memcpy(&low, cell, sizeof low);
+    std::memcpy(&high, cell + 4, sizeof high);
     const Doubles d0 = {low[0], low[1]}, d1 = {low[2], low[3]};
     const Doubles d2 = {high[0], high[1]}, d3 = {high[2], high[3]};
     const Doubles sums = (d0 * d0 + d2 * d2) + (d1 * d1 + d3 * d3);
@@ -189,15 +242,63 @@ void FoldRun(const BinLanes* placed, std::size_t cells, int count, const std::ui
 
 // FoldRun with the count fixed when it is one of kCounts (the layout's cell
 // sizes).
-template <int... kCounts>
-void FoldAnyRun(const BinLanes* placed, const CellRun& run, const std::uint16_t** offsets,
-                std::size_t* k, float* out, double* squared_length) {
+template <typename Lanes, int... kCounts>
+CELLS_INLINE void FoldAnyRun(const Lanes* placed, const CellRun& run, const std::uint16_t** offsets,
+                             std::size_t* k, float* out, double* squared_length) {
   const int count = run.pixels_per_cell;
   const bool fixed =
       ((count == kCounts &&
         (FoldRun<kCounts>(placed, run.cells, count, offsets, k, out, squared_length), true)) ||
        ...);
   if (!fixed) FoldRun<0>(placed, run.cells, count, offsets, k, out, squared_length);
+}
+
+// CellHistograms with a cell's bins in the given form.
+template <typename Lanes>
+CELLS_INLINE void CellHistogramsIn(const Matrix<double>& gx, const Matrix<double>& gy,
+                                   const CellPixels& pixels, std::vector<float>& buffer) {
+  assert(buffer.size() >= pixels.cell_count * kBinCount);
+  constexpr int kMaxPixels = kFrameSide * kFrameSide;
+  Lanes placed[kMaxPixels];  // every pixel, as Place makes it
+  const int rows = pixels.rows;
+  const int cols = pixels.cols;
+  for (int i = 0; i < rows; ++i) {
+    PlaceRow(FirstElement(gx) + static_cast<std::ptrdiff_t>(i) * gx.stride,
+             FirstElement(gy) + static_cast<std::ptrdiff_t>(i) * gy.stride, cols,
+             placed + i * cols);
+  }
+
+  float* out = buffer.data();
+  const std::uint16_t* offsets = pixels.offsets.data();
+  const std::size_t cell_count = pixels.cell_count;
+  double squared_length[kCellCount];
+  std::size_t folded = 0;
+  for (const CellRun& run : pixels.runs) {
+    FoldAnyRun<Lanes, 2, 3, 9, 16, 25>(placed, run, &offsets, &folded, out, squared_length);
+  }
+  // Each cell scaled to unit length; a cell of zeros (length 0) stays zeros,
+  // which dividing by 1 keeps without a branch.
+  float norm[kCellCount];
+  for (std::size_t k = 0; k < cell_count; ++k) {
+    norm[k] = static_cast<float>(std::sqrt(squared_length[k]));
+  }
+  for (std::size_t k = 0; k < cell_count; ++k) {
+    DivideCell<Lanes>(norm[k] == 0 ? 1.0f : norm[k], out + k * kBinCount);
+  }
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(cell_count * kBinCount), buffer.end(),
+            0.0f);
+}
+
+__attribute__((target("avx2"))) void CellHistogramsAvx2(const Matrix<double>& gx,
+                                                        const Matrix<double>& gy,
+                                                        const CellPixels& pixels,
+                                                        std::vector<float>& buffer) {
+  CellHistogramsIn<EightLanes>(gx, gy, pixels, buffer);
+}
+
+void CellHistogramsBaseline(const Matrix<double>& gx, const Matrix<double>& gy,
+                            const CellPixels& pixels, std::vector<float>& buffer) {
+  CellHistogramsIn<TwoHalves>(gx, gy, pixels, buffer);
 }
 
 }  // namespace
@@ -236,43 +337,15 @@ int OrientationBin(double gx, double gy) {
   return GradientBin(gx, gy);
 }
 
-void CellHistograms(const Matrix<double>& gx, const Matrix<double>& gy, const CellPixels& pixels,
-                    std::vector<float>& buffer) {
-  assert(buffer.size() >= pixels.cell_count * kBinCount);
-  constexpr int kMaxPixels = kFrameSide * kFrameSide;
-  BinLanes placed[kMaxPixels];  // every pixel, as Placed makes it
-  const int rows = pixels.rows;
-  const int cols = pixels.cols;
-  for (int i = 0; i < rows; ++i) {
-    PlaceRow(FirstElement(gx) + static_cast<std::ptrdiff_t>(i) * gx.stride,
-             FirstElement(gy) + static_cast<std::ptrdiff_t>(i) * gy.stride, cols,
-             placed + i * cols);
-  }
+bool CellHistogramsHaveAvx2() {
+  return __builtin_cpu_supports("avx2");
+}
 
-  float* out = buffer.data();
-  const std::uint16_t* offsets = pixels.offsets.data();
-  const std::size_t cell_count = pixels.cell_count;
-  double squared_length[kCellCount];
-  std::size_t folded = 0;
-  for (const CellRun& run : pixels.runs) {
-    FoldAnyRun<2, 3, 9, 16, 25>(placed, run, &offsets, &folded, out, squared_length);
+void CellHistograms(const Matrix<double>& gx, const Matrix<double>& gy, const CellPixels& pixels,
+                    std::vector<float>& buffer, CellInstructions instructions) {
+  if (instructions == CellInstructions::kBest && CellHistogramsHaveAvx2()) {
+    CellHistogramsAvx2(gx, gy, pixels, buffer);
+  } else {
+    CellHistogramsBaseline(gx, gy, pixels, buffer);
   }
-  // Each cell scaled to unit length; a cell of zeros (length 0) stays zeros,
-  // which dividing by 1 keeps without a branch.
-  float norm[kCellCount];
-  for (std::size_t k = 0; k < cell_count; ++k) {
-    norm[k] = static_cast<float>(std::sqrt(squared_length[k]));
-  }
-  for (std::size_t k = 0; k < cell_count; ++k) {
-    const float divisor = norm[k] == 0 ? 1.0f : norm[k];
-    Floats low, high;
-    std::memcpy(&low, out + k * kBinCount, sizeof low);
-    std::memcpy(&high, out + k * kBinCount + 4, sizeof high);
-    low /= divisor;
-    high /= divisor;
-    std::memcpy(out + k * kBinCount, &low, sizeof low);
-    std::memcpy(out + k * kBinCount + 4, &high, sizeof high);
-  }
-  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(cell_count * kBinCount), buffer.end(),
-            0.0f);
 }

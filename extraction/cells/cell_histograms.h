@@ -39,7 +39,18 @@ bool ResolveCellPixels(const std::vector<Squares>& cells, int rows, int cols, Ce
 // about 1e-9 of a bin boundary, where atan2 itself decides.
 int OrientationBin(double gx, double gy);
 
+// Which instructions CellHistograms may use; the vectors are the same bits
+// either way.
+enum class CellInstructions {
+  kBest,      // AVX2 where the processor has it
+  kBaseline,  // what every x86-64 processor has
+};
+
+// Whether the processor has AVX2, which kBest then uses.
+bool CellHistogramsHaveAvx2();
+
 // Overwrites buffer (cell count * kBinCount floats) with the image's normalised
 // histograms; gx and gy must cover pixels.rows x pixels.cols.
 void CellHistograms(const Matrix<double>& gx, const Matrix<double>& gy, const CellPixels& pixels,
-                    std::vector<float>& buffer);
+                    std::vector<float>& buffer,
+                    CellInstructions instructions = CellInstructions::kBest);

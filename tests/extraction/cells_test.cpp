@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <limits>
 #include <random>
 #include <vector>
@@ -170,9 +171,11 @@ TEST(OrientationBin, AgreesWithAtan2AndTheRule) {
   EXPECT_EQ(mismatches, 0);
 }
 
-// CellHistograms bins two pixels at a time; on the same derivative images it
-// must give Gradient + Angle + Histogram's vector bit for bit, whatever the
-// directions (the finite ones: the filters' responses are bounded).
+// CellHistograms bins two pixels at a time and folds a cell's bins in
+// vectors, with AVX2 where the processor has it; on the same derivative
+// images both ways must give Gradient + Angle + Histogram's vector bit for
+// bit, whatever the directions (the finite ones: the filters' responses are
+// bounded).
 TEST(CellHistograms, AgreesWithThePlainStepsOnEveryDirection) {
   std::vector<std::pair<double, double>> pairs = DirectionCases();
   pairs.resize(pairs.size() - 3);
@@ -182,7 +185,8 @@ TEST(CellHistograms, AgreesWithThePlainStepsOnEveryDirection) {
   CellPixels pixels;
   ASSERT_TRUE(ResolveCellPixels(cells, side, side, &pixels));
   Matrix<double> gx(side, side), gy(side, side), magnitude(side, side), direction(side, side);
-  std::vector<float> fast(cells.size() * 8), plain(cells.size() * 8);
+  std::vector<float> best(cells.size() * 8), baseline(cells.size() * 8), plain(cells.size() * 8);
+  if (!CellHistogramsHaveAvx2()) std::cout << "no AVX2 here: both ways are the baseline\n";
   int mismatches = 0;
   for (std::size_t first = 0; first < pairs.size(); first += side * side) {
     for (int p = 0; p < side * side; ++p) {
@@ -190,14 +194,18 @@ TEST(CellHistograms, AgreesWithThePlainStepsOnEveryDirection) {
       gx(p / side, p % side) = x;
       gy(p / side, p % side) = y;
     }
-    CellHistograms(gx, gy, pixels, fast);
+    CellHistograms(gx, gy, pixels, best, CellInstructions::kBest);
+    CellHistograms(gx, gy, pixels, baseline, CellInstructions::kBaseline);
     Gradient(gx, gy, magnitude);
     Angle(gx, gy, direction);
     std::fill(plain.begin(), plain.end(), 0.0f);
     Histogram(magnitude, direction, cells, 8, plain);
-    if (std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(float)) != 0 &&
-        ++mismatches <= 3) {
-      ADD_FAILURE() << "the pictures from pair " << first << " on differ";
+    const std::size_t bytes = plain.size() * sizeof(float);
+    for (const auto* fast : {&best, &baseline}) {
+      if (std::memcmp(fast->data(), plain.data(), bytes) != 0 && ++mismatches <= 3) {
+        ADD_FAILURE() << (fast == &best ? "best" : "baseline") << ": the pictures from pair "
+                      << first << " on differ";
+      }
     }
   }
   EXPECT_EQ(mismatches, 0);
