@@ -2,6 +2,49 @@
 
 #include <linear.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// For each pattern of non-zero values among eight (bit t for value t), the
+// number of non-zero values before each one, and in all.
+struct GroupPlaces {
+  std::uint8_t before[8];
+  std::uint8_t count;
+};
+
+constexpr std::array<GroupPlaces, 256> MakeGroupPlaces() {
+  std::array<GroupPlaces, 256> places{};
+  for (int pattern = 0; pattern < 256; ++pattern) {
+    int count = 0;
+    for (int t = 0; t < 8; ++t) {
+      places[pattern].before[t] = static_cast<std::uint8_t>(count);
+      count += (pattern >> t) & 1;
+    }
+    places[pattern].count = static_cast<std::uint8_t>(count);
+  }
+  return places;
+}
+
+constexpr std::array<GroupPlaces, 256> kGroupPlaces = MakeGroupPlaces();
+
+typedef float FourFloats __attribute__((vector_size(16)));
+typedef std::int32_t FourInts __attribute__((vector_size(16)));
+
+// Bit t set for each non-zero value among the eight from values on.
+unsigned NonZeroPattern(const float* values) {
+  FourFloats low, high;
+  std::memcpy(&low, values, sizeof low);
+  std::memcpy(&high, values + 4, sizeof high);
+  const FourInts bits =
+      ((low != 0) & FourInts{1, 2, 4, 8}) | ((high != 0) & FourInts{16, 32, 64, 128});
+  return static_cast<unsigned>(bits[0] | bits[1] | bits[2] | bits[3]);
+}
+
+}  // namespace
+
 std::size_t SparseRowLength(const std::vector<float>& features) {
   std::size_t length = 1;  // the terminator
   for (float value : features) length += value != 0.0f;
@@ -12,10 +55,22 @@ feature_node* WriteSparseRow(const std::vector<float>& features, feature_node* r
   feature_node* node = row;
   const float* values = features.data();
   const std::size_t count = features.size();
-  for (std::size_t j = 0; j < count; ++j) {
-    // Every value is written and a zero then overwritten by the next: a
-    // branch on a quarter-filled vector's zeros would be mispredicted often.
-    // The writes never pass the terminator's node.
+  // Every value is written, a zero to the place of the next non-zero value,
+  // which then overwrites it: a branch on a quarter-filled vector's zeros
+  // would be mispredicted often. Eight values at a time, each to its place
+  // from a table, so that no value waits for the one before to move the
+  // row on. The writes never pass the terminator's node.
+  std::size_t j = 0;
+  for (; j + 8 <= count; j += 8) {
+    const GroupPlaces& places = kGroupPlaces[NonZeroPattern(values + j)];
+    for (int t = 0; t < 8; ++t) {
+      feature_node* at = node + places.before[t];
+      at->index = static_cast<int>(j + static_cast<std::size_t>(t) + 1);
+      at->value = values[j + static_cast<std::size_t>(t)];
+    }
+    node += places.count;
+  }
+  for (; j < count; ++j) {
     node->index = static_cast<int>(j + 1);
     node->value = values[j];
     node += values[j] != 0.0f;
