@@ -289,12 +289,15 @@ CELLS_INLINE void CellHistogramsIn(const Matrix<double>& gx, const Matrix<double
             0.0f);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define CELLS_HAVE_AVX2_VARIANT 1
 __attribute__((target("avx2"))) void CellHistogramsAvx2(const Matrix<double>& gx,
                                                         const Matrix<double>& gy,
                                                         const CellPixels& pixels,
                                                         std::vector<float>& buffer) {
   CellHistogramsIn<EightLanes>(gx, gy, pixels, buffer);
 }
+#endif
 
 void CellHistogramsBaseline(const Matrix<double>& gx, const Matrix<double>& gy,
                             const CellPixels& pixels, std::vector<float>& buffer) {
@@ -338,14 +341,21 @@ int OrientationBin(double gx, double gy) {
 }
 
 bool CellHistogramsHaveAvx2() {
+#ifdef CELLS_HAVE_AVX2_VARIANT
   return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
 }
 
 void CellHistograms(const Matrix<double>& gx, const Matrix<double>& gy, const CellPixels& pixels,
                     std::vector<float>& buffer, CellInstructions instructions) {
+#ifdef CELLS_HAVE_AVX2_VARIANT
   if (instructions == CellInstructions::kBest && CellHistogramsHaveAvx2()) {
     CellHistogramsAvx2(gx, gy, pixels, buffer);
-  } else {
-    CellHistogramsBaseline(gx, gy, pixels, buffer);
+    return;
   }
+#endif
+  (void)instructions;
+  CellHistogramsBaseline(gx, gy, pixels, buffer);
 }
