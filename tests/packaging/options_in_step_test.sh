@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The options of a program as its help lists them, as its manual page lists
+# them and as its completion offers them are the same: each name, and whether
+# it takes a value.
+# Usage: options_in_step_test.sh PROGRAM_BINARY PAGE COMPLETION PROGRAM_NAME
+set -euo pipefail
+binary=$1 page=$2 completion=$3 name=$4
+
+# Help lines of option names read "-d <value>, --data_set <value> [required]".
+status=0
+help=$("$binary" --help) || status=$?
+if [ "$status" -ne 32 ]; then
+  echo "$binary --help: exit status $status, not 32"
+  exit 1
+fi
+from_help=$(grep -E '^-[-]?[A-Za-z]' <<<"$help" | tr ',' '\n' | sed -E 's/\[required\]//' |
+  awk 'NF { print $1, (NF > 1 ? "value" : "switch") }' | sort)
+
+# The page's option list: the tag line after each .TP of the OPTIONS section,
+# such as '.BR \-d ", " \-\-data_set " \fIlist\fR"'; a value is in italics.
+from_page=$(awk '/^\.SH /{ in_options = ($2 == "OPTIONS") } in_options && tag { print; tag = 0 }
+                 in_options && /^\.TP/ { tag = 1 }' "$page" |
+  sed -e 's/\\-/-/g' | while IFS= read -r line; do
+    kind=switch
+    [[ $line == *'\fI'* ]] && kind=value
+    grep -oE '(^|[ "])--?[A-Za-z0-9_-]+' <<<"${line#.* }" | tr -d ' "' |
+      while read -r option; do echo "$option $kind"; done
+  done | sort)
+
+from_completion=$(bash -c 'source "$1"; _small_image_classifier_options "$2"' _ "$completion" "$name" |
+  awk '{ print $1, (NF > 1 ? "value" : "switch") }' | sort)
+
+if [ -z "$from_help" ]; then
+  echo "no options found in the help of $binary"
+  exit 1
+fi
+failed=0
+for source in page completion; do
+  listed=from_$source
+  if [ "$from_help" != "${!listed}" ]; then
+    echo "$name: the $source does not list the options of the help (< help, > $source):"
+    diff <(echo "$from_help") <(echo "${!listed}") || true
+    failed=1
+  fi
+done
+exit $failed
