@@ -9,6 +9,10 @@ packages=(build-essential cmake liblinear-dev liblinear-tools libgtest-dev libbe
           clang clang-format zlib1g-dev python3-pil imagemagick)
 # The demo's data set.
 packages+=(dataset-fashion-mnist)
+# The manual pages' tests (man, groff) and tools/package_check.sh: dpkg-dev
+# for the package's Depends (dpkg-shlibdeps), lintian, and bash-completion to
+# load the installed completion.
+packages+=(man-db groff-base dpkg-dev lintian bash-completion)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

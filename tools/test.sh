@@ -48,3 +48,9 @@ done
 
 echo "== clang-format"
 git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run -Werror
+
+# The Debian package of the plain build: checked with lintian, installed,
+# run and removed. It installs system-wide, so only under CI or as root.
+if [ "${CI:-}" = true ] || [ "$(id -u)" -eq 0 ]; then
+  tools/package_check.sh build
+fi
