@@ -32,7 +32,7 @@ _small_image_classifier_options() {
 # Sets COMPREPLY to the values of the given kind that begin with $2, each with
 # $3 in front (the "--option=" of a word that holds both).
 _small_image_classifier_values() {
-  local kind=$1 typed=$2 prefix=$3 pattern=
+  local kind=$1 typed=$2 prefix=$3 pattern=''
   case $kind in
     list) pattern='*.txt' ;;
     html) pattern='*.@(html|htm)' ;;
@@ -75,7 +75,7 @@ _small_image_classifier_values() {
 _small_image_classifier() {
   local program=${1##*/}
   local current=${COMP_WORDS[COMP_CWORD]}
-  local option= typed= prefix=
+  local option='' typed='' prefix=''
   if [[ $current == -*=* ]]; then
     option=${current%%=*} typed=${current#*=} prefix="$option="
   elif [[ $current == = && $COMP_CWORD -gt 1 ]]; then

@@ -15,9 +15,9 @@ fail() {
   echo "$*"
   failed=1
 }
-expected_bin=$(printf '%s\n' "$@" | sort)
-found_bin=$(ls "$prefix/bin" | sort)
-[ "$expected_bin" = "$found_bin" ] || fail "bin/ holds '$(echo $found_bin)', not '$(echo $expected_bin)'"
+expected_bin=$(printf '%s ' "$@" | xargs -n 1 | sort | xargs)
+found_bin=$(find "$prefix/bin" -mindepth 1 -printf '%f\n' | sort | xargs)
+[ "$expected_bin" = "$found_bin" ] || fail "bin/ holds '$found_bin', not '$expected_bin'"
 for program in "$@"; do
   page=$prefix/share/man/man1/$program.1.gz
   if ! gzip -t "$page" 2>/dev/null; then
@@ -37,7 +37,7 @@ done
 while IFS= read -r link; do
   [ -e "$doc/$link" ] || fail "the README links to $link, not installed beside it"
 done < <(grep -oE '\]\([^)#:]+\)' "$doc/README.md" | sed -E 's/^\]\((.*)\)$/\1/' | sort -u)
-unexpected=$(cd "$prefix" && find . -mindepth 1 -maxdepth 2 | sort |
-  grep -vxE '\./(bin|bin/.*|share|share/man|share/bash-completion|share/doc)' || true)
+unexpected=$(find "$prefix" -mindepth 1 -maxdepth 2 -printf '%P\n' | sort |
+  grep -vxE '(bin|bin/.*|share|share/man|share/bash-completion|share/doc)' || true)
 [ -z "$unexpected" ] || fail "installed beyond bin/ and share/{man,bash-completion,doc}: $unexpected"
 exit $failed

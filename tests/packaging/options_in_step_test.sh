@@ -35,12 +35,14 @@ if [ -z "$from_help" ]; then
   exit 1
 fi
 failed=0
-for source in page completion; do
-  listed=from_$source
-  if [ "$from_help" != "${!listed}" ]; then
-    echo "$name: the $source does not list the options of the help (< help, > $source):"
-    diff <(echo "$from_help") <(echo "${!listed}") || true
+# Usage: compare_with_help SOURCE OPTIONS
+compare_with_help() {
+  if [ "$from_help" != "$2" ]; then
+    echo "$name: the $1 does not list the options of the help (< help, > $1):"
+    diff <(echo "$from_help") <(echo "$2") || true
     failed=1
   fi
-done
+}
+compare_with_help page "$from_page"
+compare_with_help completion "$from_completion"
 exit $failed
