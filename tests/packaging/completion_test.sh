@@ -18,6 +18,7 @@ cases=(
   'classify -|--data_set;--help;--model;--predict;--predicted_labels;--train;-d;-h;-l;-m;-p;-t'
   'classify -d |pictures;test set.txt;train.txt'
   'classify --data_set tr|train.txt'
+  'classify --data_set =|pictures;test set.txt;train.txt'
   'classify --data_set = |pictures;test set.txt;train.txt'
   'classify --data_set=t|--data_set=test set.txt;--data_set=train.txt'
   'classify --model |model.bin;page.html;pictures;test set.txt;train.txt'
