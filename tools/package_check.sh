@@ -22,6 +22,9 @@ deb=${debs[0]}
 package=$(dpkg-deb -f "$deb" Package)
 echo "$(basename "$deb"):"
 dpkg-deb -f "$deb" Package Version Architecture Maintainer Depends | sed 's/^/  /'
+# Depends comes from the libraries the programs link, LIBLINEAR among them.
+dpkg-deb -f "$deb" Depends | grep -q 'liblinear' ||
+  { echo "the package does not depend on LIBLINEAR's library"; exit 1; }
 
 echo "== lintian"
 lintian --fail-on error "$deb"
