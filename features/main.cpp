@@ -9,23 +9,10 @@
 #include "features/command_line.h"
 #include "features/export_features.h"
 #include "labels/load_file_list.h"
+#include "messages/cout_into.h"
 #include "output/replace_file.h"
 
 namespace {
-
-// While alive, what is printed to std::cout (the pictures' and the
-// extraction's messages) goes to standard error, so that standard output
-// carries the vectors alone.
-class CoutToStandardError {
- public:
-  CoutToStandardError() : previous_(std::cout.rdbuf(std::cerr.rdbuf())) {}
-  ~CoutToStandardError() { std::cout.rdbuf(previous_); }
-  CoutToStandardError(const CoutToStandardError&) = delete;
-  CoutToStandardError& operator=(const CoutToStandardError&) = delete;
-
- private:
-  std::streambuf* previous_;
-};
 
 int Run(int argc, char** argv) {
   using namespace CommandLineProcessing;
@@ -45,7 +32,9 @@ int Run(int argc, char** argv) {
   const TFileList file_list = LoadDataSetList(data_set_path, "export");
 
   if (!to_file) {
-    CoutToStandardError messages_aside;
+    // The pictures' and the extraction's messages go to standard error, so
+    // that standard output carries the vectors alone.
+    CoutInto messages_aside(std::cerr.rdbuf());
     if (!ExportFeatures(file_list, stdout)) {
       return ReportFailure("Could not write the feature vectors to standard output");
     }
