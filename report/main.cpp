@@ -9,6 +9,7 @@
 
 #include "cmdline/program_edge.h"
 #include "evaluate/label_map.h"
+#include "labels/picture_paths.h"
 #include "messages/quoted_path.h"
 #include "output/replace_file.h"
 #include "output/spared_inputs.h"
@@ -36,7 +37,8 @@ int Run(int argc, char** argv) {
   if (parser.foundOption("names"))
     inputs.push_back({"class names file", parser.optionValue("names")});
   if (!CanReplaceFile(output_path, &error) ||
-      !OutputSparesInputs(output_path, inputs, nullptr, &error)) {
+      !OutputSparesInputs(
+          output_path, inputs, [&page] { return PicturePaths(page.ground_truth_path); }, &error)) {
     return ReportFailure("Cannot write the report page " + error);
   }
   if (parser.foundOption("names") &&
