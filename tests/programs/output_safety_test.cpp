@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -229,7 +230,15 @@ TEST_F(OutputSafety, OutputsAreWrittenWithoutProc) {
   if (SkipWithoutNamespaces()) GTEST_SKIP() << "this machine allows no mount namespace";
   const ProgramRun features = Run(FEATURES_PROGRAM, {"-d", "set/list.txt", "-o", "expected.svm"});
   ASSERT_EQ(features.status, 0);
-  const auto without_proc = [] { return EnterMountNamespaceWithoutProc(); };
+  const auto without_proc = [] {
+    // A sanitizer's runtime reads its options from /proc/self/environ, and
+    // its leak check needs the rest of /proc: in a sanitized build the empty
+    // /proc gets that one file, which turns the check off (the other tests
+    // run it). The programs find no /proc/self/fd all the same.
+    const std::string options("ASAN_OPTIONS=detect_leaks=0", sizeof "ASAN_OPTIONS=detect_leaks=0");
+    return EnterMountNamespaceWithoutProc() && mkdir("/proc/self", 0755) == 0 &&
+           test_support::WriteText("/proc/self/environ", options, true);
+  };
   const auto before = Snapshot(dir_.path());
   for (int round = 0; round < 2; ++round) {  // new files, then replaced ones
     SCOPED_TRACE(round);

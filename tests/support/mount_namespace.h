@@ -15,8 +15,9 @@
 
 namespace test_support {
 
-inline bool WriteText(const char* path, const std::string& text) {
-  const int fd = open(path, O_WRONLY);
+// Writes text to the file at path, which exists unless create is set.
+inline bool WriteText(const char* path, const std::string& text, bool create = false) {
+  const int fd = open(path, O_WRONLY | (create ? O_CREAT | O_TRUNC : 0), 0644);
   if (fd < 0) return false;
   const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   close(fd);
