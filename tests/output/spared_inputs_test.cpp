@@ -62,4 +62,42 @@ TEST(OutputSparesInputs, AsksForThePicturesOnlyWhenTheOutputIsAnExistingFile) {
   EXPECT_EQ(asked, 1);
 }
 
+// Pictures are mostly told apart by their folder and name; every way a
+// picture can still be the output file must be found.
+TEST(OutputSparesInputs, FindsThePictureThatIsTheOutputByAnyWay) {
+  TempDir dir;
+  const std::string real = dir.Write("real/b.bmp", "BM");
+  dir.Write("real/c.txt", "not a picture of the list\n");
+  const std::string pointed = dir.Write("pointed.txt", "earlier\n");
+  ASSERT_EQ(symlink("real", (dir / "linkdir").c_str()), 0);
+  ASSERT_EQ(symlink("pointed.txt", (dir / "pointer.bmp").c_str()), 0);
+  ASSERT_EQ(symlink("real/b.bmp", (dir / "out-link.txt").c_str()), 0);
+  dir.Write("real/d.bmp", "BM");
+  ASSERT_EQ(link((dir / "real/d.bmp").c_str(), (dir / "d-hard.txt").c_str()), 0);
+  const std::vector<std::string> pictures = {dir / "linkdir/b.bmp", dir / "pointer.bmp",
+                                             dir / "real/d.bmp"};
+  struct Case {
+    std::string output;
+    std::string picture;  // empty: accepted
+  };
+  const Case cases[] = {
+      {real, dir / "linkdir/b.bmp"},                  // through a linked folder
+      {dir / "out-link.txt", dir / "linkdir/b.bmp"},  // an output that is a link
+      {pointed, dir / "pointer.bmp"},                 // a picture that is a link
+      {dir / "d-hard.txt", dir / "real/d.bmp"},       // a second hard link
+      {dir / "real/c.txt", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::string error;
+    EXPECT_EQ(OutputSparesInputs(
+                  c.output, {}, [&] { return pictures; }, &error),
+              c.picture.empty());
+    if (!c.picture.empty()) {
+      EXPECT_EQ(error, "\"" + c.output + "\": it is also the picture \"" + c.picture +
+                           "\", which this run reads");
+    }
+  }
+}
+
 }  // namespace
