@@ -33,7 +33,10 @@ bool CanReplaceFile(const std::string& path, std::string* error);
 bool IsStandardOutput(const std::string& path);
 
 // The same for a library that writes a file only by its name: write_named
-// gets a name to write the whole content to, and gives true when it did.
+// gets a name to write the whole content to (a file in memory, named through
+// /proc; without /proc a named scratch file beside the output, or in the
+// temporary folder for standard output and error), and gives true when it
+// did.
 bool ReplaceFileByName(const std::string& path,
                        const std::function<bool(const std::string& name)>& write_named,
                        std::string* error);
