@@ -2,20 +2,27 @@
 // predicts the labels of a list with it.
 
 #include <string>
+#include <vector>
 
 #include "classify/command_line.h"
 #include "classify/workflows.h"
 #include "cmdline/program_edge.h"
+#include "labels/picture_paths.h"
 #include "output/replace_file.h"
+#include "output/spared_inputs.h"
 
 namespace {
 
-// An output that cannot be written is refused before the first image is
-// read, so that a run does not do all its work for nothing. The write itself
-// checks again.
-bool OutputAccepted(const std::string& path, const char* what) {
+// An output that cannot be written, or that is one of the files the run
+// reads, is refused before the first image is read, so that a run does not do
+// all its work for nothing. The write itself checks again.
+bool OutputAccepted(const std::string& path, const char* what, const std::vector<RunInput>& inputs,
+                    const std::string& data_set_path) {
+  const auto pictures = [&data_set_path] { return PicturePaths(data_set_path); };
   std::string error;
-  if (CanReplaceFile(path, &error)) return true;
+  if (CanReplaceFile(path, &error) && OutputSparesInputs(path, inputs, pictures, &error)) {
+    return true;
+  }
   ReportFailure(std::string("Cannot write the ") + what + " file " + error);
   return false;
 }
@@ -37,8 +44,12 @@ int Run(int argc, char** argv) {
   const std::string predictions_path =
       write_predictions ? parser.optionValue("predicted_labels") : std::string();
 
-  if (train && !OutputAccepted(model_path, "model")) return 1;
-  if (write_predictions && !OutputAccepted(predictions_path, "predictions")) return 1;
+  const RunInput data_set{"data set list", data_set_path};
+  if (train && !OutputAccepted(model_path, "model", {data_set}, data_set_path)) return 1;
+  if (write_predictions && !OutputAccepted(predictions_path, "predictions",
+                                           {data_set, {"model file", model_path}}, data_set_path)) {
+    return 1;
+  }
 
   if (train) TrainClassifier(data_set_path, model_path);
   if (predict) {

@@ -1,5 +1,9 @@
 #include "cmdline/program_edge.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -43,6 +47,21 @@ int Run(const std::function<int()>& body) {
 
 }  // namespace
 
+void KeepStandardDescriptorsOpen() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lower ones are open, so the lowest free descriptor is fd itself.
+    int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    // Without /dev/null (a bare chroot) the root folder holds the place:
+    // every read and write on it fails, and no file of ours can take it.
+    if (opened < 0) opened = open("/", O_RDONLY | O_DIRECTORY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 int ParseOrReport(CommandLineProcessing::ArgvParser& parser, int argc, const char* const* argv) {
   const int result = parser.parse(argc, argv);
   if (result != CommandLineProcessing::ParseOk) {
@@ -58,6 +77,7 @@ int ReportFailure(const std::string& message) {
 }
 
 int GuardedMain(const std::function<int()>& body) {
+  KeepStandardDescriptorsOpen();
   // A write beyond the file size limit is then an error (EFBIG) that the
   // writer reports, not a signal that ends the run without a word.
   std::signal(SIGXFSZ, SIG_IGN);

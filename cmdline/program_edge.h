@@ -18,7 +18,13 @@ int ParseOrReport(CommandLineProcessing::ArgvParser& parser, int argc, const cha
 // 1, the status of a run that stopped.
 int ReportFailure(const std::string& message);
 
-// Runs the program's body and returns its exit status. An exception that
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// no file the program opens later takes the place of standard input, output
+// or error (and gets the messages meant for them).
+void KeepStandardDescriptorsOpen();
+
+// Runs the program's body and returns its exit status. Before anything else
+// it keeps the standard descriptors open (above). An exception that
 // escapes the body becomes one line on standard error and status 1. A body
 // that succeeded still fails with status 1 when standard output could not
 // take what was written to it, by the program or by a library through C

@@ -3,29 +3,19 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "cmdline/program_edge.h"
 #include "features/command_line.h"
 #include "features/export_features.h"
 #include "labels/load_file_list.h"
+#include "labels/picture_paths.h"
+#include "messages/cout_into.h"
 #include "output/replace_file.h"
+#include "output/spared_inputs.h"
 
 namespace {
-
-// While alive, what is printed to std::cout (the pictures' and the
-// extraction's messages) goes to standard error, so that standard output
-// carries the vectors alone.
-class CoutToStandardError {
- public:
-  CoutToStandardError() : previous_(std::cout.rdbuf(std::cerr.rdbuf())) {}
-  ~CoutToStandardError() { std::cout.rdbuf(previous_); }
-  CoutToStandardError(const CoutToStandardError&) = delete;
-  CoutToStandardError& operator=(const CoutToStandardError&) = delete;
-
- private:
-  std::streambuf* previous_;
-};
 
 int Run(int argc, char** argv) {
   using namespace CommandLineProcessing;
@@ -38,14 +28,21 @@ int Run(int argc, char** argv) {
   const bool to_file = parser.foundOption("output");
   const std::string output_path = to_file ? parser.optionValue("output") : "";
   std::string error;
-  // Refused before the pictures are read, which is the long part.
-  if (to_file && !CanReplaceFile(output_path, &error)) {
+  // Refused before the pictures are read, which is the long part: also an
+  // output that is the list or one of its pictures.
+  const auto pictures = [&data_set_path] { return PicturePaths(data_set_path); };
+  if (to_file &&
+      !(CanReplaceFile(output_path, &error) &&
+        OutputSparesInputs(output_path, {{"data set list", data_set_path}}, pictures, &error))) {
     return ReportFailure("Cannot write the feature file " + error);
   }
   const TFileList file_list = LoadDataSetList(data_set_path, "export");
 
+  // The pictures' and the extraction's messages go to standard error when
+  // the vectors go to standard output, so that it carries the vectors alone.
+  std::optional<CoutInto> messages_aside;
+  if (!to_file || IsStandardOutput(output_path)) messages_aside.emplace(std::cerr.rdbuf());
   if (!to_file) {
-    CoutToStandardError messages_aside;
     if (!ExportFeatures(file_list, stdout)) {
       return ReportFailure("Could not write the feature vectors to standard output");
     }

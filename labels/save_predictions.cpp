@@ -2,15 +2,10 @@
 
 #include <cstdio>
 
+#include "output/output_error.h"
 #include "output/replace_file.h"
 
 namespace {
-
-// Hands the message to the caller, if it wants one, and gives false.
-bool FalseWithReason(std::string* error, const std::string& message) {
-  if (error != nullptr) *error = message;
-  return false;
-}
 
 bool WriteLines(std::FILE* out, const TFileList& file_list,
                 const std::vector<std::int32_t>& labels) {
@@ -31,13 +26,13 @@ bool SavePredictions(const TFileList& file_list, const std::vector<std::int32_t>
                      const std::string& path, std::string* error) {
   // Checked in every build: a mismatch would pair paths with wrong labels.
   if (file_list.size() != labels.size()) {
-    return FalseWithReason(error, "file_list.size() == labels.size() does not hold (" +
-                                      std::to_string(file_list.size()) + " paths, " +
-                                      std::to_string(labels.size()) +
-                                      " labels); nothing is written");
+    return FalseWithMessage("file_list.size() == labels.size() does not hold (" +
+                                std::to_string(file_list.size()) + " paths, " +
+                                std::to_string(labels.size()) + " labels); nothing is written",
+                            error);
   }
   std::string reason;
   const bool written = ReplaceFile(
       path, [&](std::FILE* out) { return WriteLines(out, file_list, labels); }, &reason);
-  return written || FalseWithReason(error, "cannot write the predictions file " + reason);
+  return written || FalseWithMessage("cannot write the predictions file " + reason, error);
 }

@@ -1,5 +1,6 @@
 #include "output/removal_on_signal.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -8,16 +9,28 @@
 
 namespace {
 
-// The handler may only touch what is fixed before it can run: a buffer of
-// static size and a flag. This is the one temporary a run can have.
-char temporary_path_[PATH_MAX];
-volatile std::sig_atomic_t temporary_registered_ = 0;
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
-constexpr int kSignals[] = {SIGTERM, SIGINT};
-struct sigaction previous_actions_[2];
+// The handler may only touch what is fixed before it can run: buffers of
+// static size and flags. A run has at most two temporaries at once (a file's
+// replacement and a scratch file a library writes by name).
+struct Registration {
+  int folder_fd;
+  char name[NAME_MAX + 1];
+  volatile std::sig_atomic_t registered;
+};
+Registration registrations_[2];
 
-void RemoveTemporaryAndEnd(int signal_number) {
-  if (temporary_registered_ != 0) unlink(temporary_path_);
+// Whether our handler is in place for kSignals[i], and the action it took
+// the place of; only a signal found with its default action gets it.
+bool handler_installed_[kSignalCount];
+struct sigaction previous_actions_[kSignalCount];
+
+void RemoveTemporariesAndEnd(int signal_number) {
+  for (const Registration& registration : registrations_) {
+    if (registration.registered != 0) unlinkat(registration.folder_fd, registration.name, 0);
+  }
   // The default action, as if this handler had never been there.
   struct sigaction default_action;
   std::memset(&default_action, 0, sizeof default_action);
@@ -26,30 +39,54 @@ void RemoveTemporaryAndEnd(int signal_number) {
   raise(signal_number);
 }
 
-}  // namespace
-
-bool RemoveOnSignal(const std::string& path) {
-  if (path.size() >= sizeof temporary_path_) return false;
-  std::memcpy(temporary_path_, path.c_str(), path.size() + 1);
-  temporary_registered_ = 1;
+void InstallHandler() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  action.sa_handler = RemoveTemporaryAndEnd;
+  action.sa_handler = RemoveTemporariesAndEnd;
   sigemptyset(&action.sa_mask);
   for (int signal_number : kSignals) sigaddset(&action.sa_mask, signal_number);
-  for (int i = 0; i < 2; ++i) {
-    sigaction(kSignals[i], nullptr, &previous_actions_[i]);
-    // A signal the caller ignores stays ignored.
-    if (previous_actions_[i].sa_handler == SIG_DFL) sigaction(kSignals[i], &action, nullptr);
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (handler_installed_[i]) continue;
+    struct sigaction current;
+    if (sigaction(kSignals[i], nullptr, &current) != 0) continue;
+    // An ignored signal stays ignored, a caller's handler stays in place.
+    if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO) != 0) continue;
+    previous_actions_[i] = current;
+    handler_installed_[i] = sigaction(kSignals[i], &action, nullptr) == 0;
   }
-  return true;
 }
 
-void ForgetRemovalOnSignal() {
-  temporary_registered_ = 0;
-  for (int i = 0; i < 2; ++i) {
-    if (previous_actions_[i].sa_handler == SIG_DFL) {
-      sigaction(kSignals[i], &previous_actions_[i], nullptr);
-    }
+void RestoreActions() {
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (!handler_installed_[i]) continue;
+    sigaction(kSignals[i], &previous_actions_[i], nullptr);
+    handler_installed_[i] = false;
   }
+}
+
+}  // namespace
+
+bool RemoveOnSignal(int folder_fd, const std::string& name) {
+  if (name.empty() || name.size() >= sizeof registrations_[0].name) return false;
+  for (Registration& registration : registrations_) {
+    if (registration.registered != 0) continue;
+    registration.folder_fd = folder_fd;
+    std::memcpy(registration.name, name.c_str(), name.size() + 1);
+    registration.registered = 1;
+    InstallHandler();
+    return true;
+  }
+  return false;
+}
+
+void ForgetRemovalOnSignal(int folder_fd, const std::string& name) {
+  bool any_left = false;
+  for (Registration& registration : registrations_) {
+    if (registration.registered != 0 && registration.folder_fd == folder_fd &&
+        name == registration.name) {
+      registration.registered = 0;
+    }
+    any_left = any_left || registration.registered != 0;
+  }
+  if (!any_left) RestoreActions();
 }

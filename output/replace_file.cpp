@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "output/output_error.h"
 #include "output/output_target.h"
+#include "output/owned_fd.h"
 #include "output/removal_on_signal.h"
 
 namespace {
@@ -24,12 +26,13 @@ bool WriteAndFlush(std::FILE* out, const std::function<bool(std::FILE* out)>& wr
 }
 
 // Never reopened: opening /dev/stdout again would truncate a log that stdout
-// appends to, and would lose what was printed before.
-bool WriteStandardOutput(const std::string& path,
+// appends to, and would lose what was printed before. The same holds for
+// standard error.
+bool WriteStandardStream(std::FILE* stream, const std::string& path,
                          const std::function<bool(std::FILE* out)>& write_content,
                          std::string* error) {
   int error_number = 0;
-  return WriteAndFlush(stdout, write_content, &error_number) ||
+  return WriteAndFlush(stream, write_content, &error_number) ||
          FalseWithErrno(path, error_number, error);
 }
 
@@ -53,15 +56,15 @@ bool WriteDirectly(const std::string& path,
   return written || FalseWithErrno(path, error_number, error);
 }
 
-// SIGTERM and SIGINT wait while a temporary gets its name and its removal is
-// registered, so that a stop between the two cannot leave it behind.
+// The signals that remove a named temporary wait while it gets its name and
+// its removal is registered, so that a stop between the two cannot leave it
+// behind.
 class SignalsHeld {
  public:
   SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    sigaddset(&held, SIGTERM);
-    sigaddset(&held, SIGINT);
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&held, signal_number);
     sigprocmask(SIG_BLOCK, &held, &previous_);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
@@ -72,117 +75,161 @@ class SignalsHeld {
   sigset_t previous_;
 };
 
-std::string TemporaryName(const std::string& folder, int attempt) {
-  return folder + "/.replace." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
-}
-
-// The file the new content goes to, in the folder of the file it replaces.
-// Where the file system allows it has no name until it is complete, so that
-// a killed run leaves nothing; otherwise its name is removed on SIGTERM and
-// SIGINT.
-struct Temporary {
-  int fd = -1;
-  std::string name;  // empty while unnamed
-};
-
-// Gives the temporary a fresh name in folder, by linking the unnamed file
-// (link_from set) or by creating a new named one.
-bool NameTemporary(const std::string& folder, const char* link_from, Temporary* temporary) {
+// Makes a fresh name in the folder open as folder_fd with make (false with
+// errno set when it could not; EEXIST tries the next name) and registers it
+// for removal on a stopping signal.
+bool MakeNamed(int folder_fd, const char* kind,
+               const std::function<bool(const std::string& name)>& make, std::string* made) {
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    const std::string name = TemporaryName(folder, attempt);
+    const std::string name = std::string(".") + kind + "." + std::to_string(getpid()) + "." +
+                             std::to_string(attempt) + ".tmp";
     SignalsHeld held;
-    if (link_from != nullptr) {
-      if (linkat(AT_FDCWD, link_from, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        if (errno == EEXIST) continue;
-        return false;
-      }
-    } else {
-      temporary->fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (temporary->fd < 0) {
-        if (errno == EEXIST) continue;
-        return false;
-      }
+    if (!make(name)) {
+      if (errno == EEXIST) continue;
+      return false;
     }
-    if (!RemoveOnSignal(name)) {
-      unlink(name.c_str());
+    if (!RemoveOnSignal(folder_fd, name)) {
+      unlinkat(folder_fd, name.c_str(), 0);
       errno = ENAMETOOLONG;
       return false;
     }
-    temporary->name = name;
+    *made = name;
     return true;
   }
   errno = EEXIST;
   return false;
 }
 
+bool CreateNamed(int folder_fd, const char* kind, OwnedFd* fd, std::string* made) {
+  return MakeNamed(
+      folder_fd, kind,
+      [folder_fd, fd](const std::string& name) {
+        fd->Reset(openat(folder_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        return fd->valid();
+      },
+      made);
+}
+
+// The name under /proc that reopens or links the open file fd, where /proc
+// is mounted; empty where it is not.
+std::string ProcName(int fd) {
+  const std::string name = "/proc/self/fd/" + std::to_string(fd);
+  struct stat by_name;
+  struct stat open_file;
+  if (stat(name.c_str(), &by_name) != 0 || fstat(fd, &open_file) != 0) return "";
+  return by_name.st_dev == open_file.st_dev && by_name.st_ino == open_file.st_ino ? name : "";
+}
+
+// The file the new content goes to, in the folder of the file it replaces.
+// Where the file system allows it, it has no name until it is complete, so
+// that a killed run leaves nothing; it then gets one through its name under
+// /proc or, without /proc, by its descriptor (AT_EMPTY_PATH, where the kernel
+// permits it). Otherwise it is created with a name, which a stopping signal
+// removes.
+struct Temporary {
+  OwnedFd fd;
+  std::string name;       // empty while unnamed
+  std::string proc_name;  // for an unnamed one: its name under /proc, or empty
+};
+
+// Links the unnamed temporary into the folder as name.
+bool LinkUnnamed(const OutputTarget& target, const Temporary& temporary, const std::string& name) {
+  if (!temporary.proc_name.empty()) {
+    return linkat(AT_FDCWD, temporary.proc_name.c_str(), target.folder.get(), name.c_str(),
+                  AT_SYMLINK_FOLLOW) == 0;
+  }
+  return linkat(temporary.fd.get(), "", target.folder.get(), name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+bool NameUnnamed(const OutputTarget& target, Temporary* temporary) {
+  return MakeNamed(
+      target.folder.get(), "replace",
+      [&](const std::string& name) { return LinkUnnamed(target, *temporary, name); },
+      &temporary->name);
+}
+
+// Whether an unnamed temporary can get a name at the end: through /proc, or
+// else by its descriptor. The kernel lets an unnamed file be linked only
+// once, so the latter is tried on a second unnamed file, linked under a name
+// that is removed at once.
+bool UnnamedCanBeNamed(const OutputTarget& target, Temporary* temporary) {
+  temporary->proc_name = ProcName(temporary->fd.get());
+  if (!temporary->proc_name.empty()) return true;
+  Temporary probe;
+  probe.fd.Reset(openat(target.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  if (!probe.fd.valid() || !NameUnnamed(target, &probe)) return false;
+  unlinkat(target.folder.get(), probe.name.c_str(), 0);
+  ForgetRemovalOnSignal(target.folder.get(), probe.name);
+  return true;
+}
+
 bool OpenTemporary(const OutputTarget& target, Temporary* temporary) {
-  temporary->fd = open(target.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (temporary->fd < 0) {
+  temporary->fd.Reset(openat(target.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (!temporary->fd.valid()) {
     // File systems without unnamed files get a named one.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
-    if (!NameTemporary(target.folder, nullptr, temporary)) return false;
+  } else if (!UnnamedCanBeNamed(target, temporary)) {
+    temporary->fd.Reset();
+  }
+  if (!temporary->fd.valid() &&
+      !CreateNamed(target.folder.get(), "replace", &temporary->fd, &temporary->name)) {
+    return false;
   }
   if (target.exists) {
     // The replacement keeps the owner (where we may give it) and the
     // permission bits of the file it replaces.
-    if (fchown(temporary->fd, target.owner, target.group) != 0) {
+    if (fchown(temporary->fd.get(), target.owner, target.group) != 0) {
       // Not ours to give: the file becomes the writer's, as a new one would.
     }
-    if (fchmod(temporary->fd, target.mode) != 0) return false;
+    if (fchmod(temporary->fd.get(), target.mode) != 0) return false;
   }
   return true;
-}
-
-std::string FdName(int fd) {
-  return "/proc/self/fd/" + std::to_string(fd);
 }
 
 // Moves the complete temporary over the file. A new file that is still
 // missing gets the unnamed temporary linked straight in as itself.
 bool PutInPlace(const OutputTarget& target, Temporary* temporary) {
   if (temporary->name.empty()) {
-    const std::string unnamed = FdName(temporary->fd);
-    if (!target.exists &&
-        linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, target.file.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      return true;
-    }
-    if (!NameTemporary(target.folder, unnamed.c_str(), temporary)) return false;
+    if (!target.exists && LinkUnnamed(target, *temporary, target.name)) return true;
+    if (!NameUnnamed(target, temporary)) return false;
   }
-  return std::rename(temporary->name.c_str(), target.file.c_str()) == 0;
+  return renameat(target.folder.get(), temporary->name.c_str(), target.folder.get(),
+                  target.name.c_str()) == 0;
 }
 
 // The rename is part of the folder; it survives a crash only once the folder
 // is synced too. A failure here leaves the complete file in place, so it is
 // not reported.
-void SyncFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)fsync(fd);
-  close(fd);
+void SyncFolder(const OutputTarget& target) {
+  const OwnedFd folder(openat(target.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.valid()) (void)fsync(folder.get());
 }
 
 bool WriteThroughTemporary(const std::string& path, const OutputTarget& target,
                            const std::function<bool(std::FILE* out)>& write_content,
                            std::string* error) {
   Temporary temporary;
+  // Drops the temporary's name unless it is in place.
+  const auto forget_name = [&target, &temporary](bool in_place) {
+    if (temporary.name.empty()) return;
+    if (!in_place) unlinkat(target.folder.get(), temporary.name.c_str(), 0);
+    ForgetRemovalOnSignal(target.folder.get(), temporary.name);
+  };
   if (!OpenTemporary(target, &temporary)) {
     const int error_number = errno;
-    if (temporary.fd >= 0) close(temporary.fd);
-    if (!temporary.name.empty()) unlink(temporary.name.c_str());
-    ForgetRemovalOnSignal();
+    forget_name(false);
     return FalseWithErrno(path, error_number, error);
   }
-  std::FILE* out = fdopen(temporary.fd, "w");
+  // The stream writes through a copy of the descriptor; the temporary keeps
+  // its own for the sync and for linking by descriptor.
+  const int copy = dup(temporary.fd.get());
+  std::FILE* out = copy >= 0 ? fdopen(copy, "w") : nullptr;
   int error_number = errno;
-  // Closes the temporary and drops it unless it is in place.
-  const auto release = [&temporary, out](bool in_place) {
-    if (out != nullptr) {
-      std::fclose(out);
-    } else {
-      close(temporary.fd);
-    }
-    if (!in_place && !temporary.name.empty()) unlink(temporary.name.c_str());
-    ForgetRemovalOnSignal();
+  if (out == nullptr && copy >= 0) close(copy);
+  const auto release = [&](bool in_place) {
+    if (out != nullptr) std::fclose(out);
+    temporary.fd.Reset();
+    forget_name(in_place);
   };
   bool written = false;
   try {
@@ -192,7 +239,7 @@ bool WriteThroughTemporary(const std::string& path, const OutputTarget& target,
     release(false);
     throw;
   }
-  if (written && fsync(temporary.fd) != 0) {
+  if (written && fsync(temporary.fd.get()) != 0) {
     written = false;
     error_number = errno;
   }
@@ -203,7 +250,7 @@ bool WriteThroughTemporary(const std::string& path, const OutputTarget& target,
   // Everything is flushed and synced, so closing cannot lose content.
   release(written);
   if (!written) return FalseWithErrno(path, error_number, error);
-  SyncFolder(target.folder);
+  SyncFolder(target);
   return true;
 }
 
@@ -222,20 +269,61 @@ bool CopyToStream(int scratch, std::FILE* out) {
   }
 }
 
-}  // namespace
+// A file that a library writes by its name, whose bytes then go the way of
+// any other content: in memory, named through /proc; without /proc, a named
+// file beside the output (or in the temporary folder for standard output and
+// error), removed when done and on a stopping signal.
+class Scratch {
+ public:
+  explicit Scratch(const OutputTarget& target) {
+    fd_.Reset(memfd_create("output", MFD_CLOEXEC));
+    if (fd_.valid()) name_for_library_ = ProcName(fd_.get());
+    if (!name_for_library_.empty()) return;
+    std::string folder_path = target.folder_path;
+    if (target.kind == OutputTarget::kReplacedFile) {
+      folder_fd_ = target.folder.get();
+    } else {
+      const char* temporary_folder = std::getenv("TMPDIR");
+      folder_path =
+          temporary_folder != nullptr && *temporary_folder != '\0' ? temporary_folder : "/tmp";
+      own_folder_.Reset(open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      folder_fd_ = own_folder_.get();
+    }
+    if (folder_fd_ >= 0 && CreateNamed(folder_fd_, "scratch", &fd_, &name_)) {
+      name_for_library_ = folder_path + "/" + name_;
+    } else {
+      fd_.Reset();
+    }
+  }
+  ~Scratch() {
+    if (name_.empty()) return;
+    const int error_number = errno;  // the reason of a failed write goes on
+    unlinkat(folder_fd_, name_.c_str(), 0);
+    ForgetRemovalOnSignal(folder_fd_, name_);
+    errno = error_number;
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
 
-bool CanReplaceFile(const std::string& path, std::string* error) {
-  OutputTarget target;
-  return ResolveOutputTarget(path, &target, error);
-}
+  int fd() const { return fd_.get(); }
+  // Empty when no scratch file could be made.
+  const std::string& name_for_library() const { return name_for_library_; }
 
-bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE* out)>& write_content,
-                 std::string* error) {
-  OutputTarget target;
-  if (!ResolveOutputTarget(path, &target, error)) return false;
+ private:
+  OwnedFd own_folder_;
+  int folder_fd_ = -1;
+  OwnedFd fd_;
+  std::string name_;  // in the folder, for a named one
+  std::string name_for_library_;
+};
+
+bool Write(const std::string& path, const OutputTarget& target,
+           const std::function<bool(std::FILE* out)>& write_content, std::string* error) {
   switch (target.kind) {
     case OutputTarget::kStandardOutput:
-      return WriteStandardOutput(path, write_content, error);
+      return WriteStandardStream(stdout, path, write_content, error);
+    case OutputTarget::kStandardError:
+      return WriteStandardStream(stderr, path, write_content, error);
     case OutputTarget::kDirect:
       return WriteDirectly(path, write_content, error);
     case OutputTarget::kReplacedFile:
@@ -244,22 +332,36 @@ bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE* ou
   return false;
 }
 
+}  // namespace
+
+bool CanReplaceFile(const std::string& path, std::string* error) {
+  OutputTarget target;
+  return ResolveOutputTarget(path, &target, error);
+}
+
+bool IsStandardOutput(const std::string& path) {
+  OutputTarget target;
+  return ResolveOutputTarget(path, &target, nullptr) &&
+         target.kind == OutputTarget::kStandardOutput;
+}
+
+bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE* out)>& write_content,
+                 std::string* error) {
+  OutputTarget target;
+  return ResolveOutputTarget(path, &target, error) && Write(path, target, write_content, error);
+}
+
 bool ReplaceFileByName(const std::string& path,
                        const std::function<bool(const std::string& name)>& write_named,
                        std::string* error) {
-  // The library writes to a scratch file in memory, by its name under /proc;
-  // its bytes then take the way of any other content, standard output and
-  // devices included.
-  return ReplaceFile(
-      path,
-      [&write_named](std::FILE* out) {
-        const int scratch = memfd_create("output", MFD_CLOEXEC);
-        if (scratch < 0) return false;
-        const bool written = write_named(FdName(scratch)) && CopyToStream(scratch, out);
-        const int error_number = errno;
-        close(scratch);
-        errno = error_number;
-        return written;
+  OutputTarget target;
+  if (!ResolveOutputTarget(path, &target, error)) return false;
+  return Write(
+      path, target,
+      [&write_named, &target](std::FILE* out) {
+        const Scratch scratch(target);
+        if (scratch.name_for_library().empty()) return false;
+        return write_named(scratch.name_for_library()) && CopyToStream(scratch.fd(), out);
       },
       error);
 }

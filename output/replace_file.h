@@ -14,9 +14,11 @@
 //   link and its target (even a dangling one) gets the content;
 // - the program's own standard output (/dev/stdout, or any name for the file
 //   open as fd 1) is written through stdout, after what was printed before;
+//   standard error (/dev/stderr, or any name for the file open as fd 2) the
+//   same way through stderr;
 // - a device or FIFO is written directly.
-// A file the user may not write and a folder that does not accept new files
-// are refused before anything is written. An exception from write_content
+// What ResolveOutputTarget (output/output_target.h) refuses is refused
+// before anything is written. An exception from write_content
 // leaves path as it was, closes what was opened and goes on to the caller. Returns false with the
 // quoted path and the reason in *error (when error is given), written to follow words such as
 // "Cannot write the model file ".
@@ -27,8 +29,14 @@ bool ReplaceFile(const std::string& path, const std::function<bool(std::FILE* ou
 // nothing written): for refusing an output before the work that makes it.
 bool CanReplaceFile(const std::string& path, std::string* error);
 
+// Whether ReplaceFile writes path through the program's standard output.
+bool IsStandardOutput(const std::string& path);
+
 // The same for a library that writes a file only by its name: write_named
-// gets a name to write the whole content to, and gives true when it did.
+// gets a name to write the whole content to (a file in memory, named through
+// /proc; without /proc a named scratch file beside the output, or in the
+// temporary folder for standard output and error), and gives true when it
+// did.
 bool ReplaceFileByName(const std::string& path,
                        const std::function<bool(const std::string& name)>& write_named,
                        std::string* error);

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "cmdline/program_edge.h"
 #include "evaluate/label_map.h"
+#include "labels/picture_paths.h"
 #include "messages/quoted_path.h"
 #include "output/replace_file.h"
+#include "output/spared_inputs.h"
 #include "report/class_names.h"
 #include "report/command_line.h"
 #include "report/confusion.h"
@@ -29,7 +32,13 @@ int Run(int argc, char** argv) {
   page.predictions_path = parser.optionValue("predicted_labels");
   const std::string output_path = parser.optionValue("output");
   std::string error;
-  if (!CanReplaceFile(output_path, &error)) {
+  std::vector<RunInput> inputs = {{"ground-truth list", page.ground_truth_path},
+                                  {"predictions file", page.predictions_path}};
+  if (parser.foundOption("names"))
+    inputs.push_back({"class names file", parser.optionValue("names")});
+  if (!CanReplaceFile(output_path, &error) ||
+      !OutputSparesInputs(
+          output_path, inputs, [&page] { return PicturePaths(page.ground_truth_path); }, &error)) {
     return ReportFailure("Cannot write the report page " + error);
   }
   if (parser.foundOption("names") &&

@@ -1,9 +1,7 @@
 #include "extraction/stream/feature_stream.h"
 
-#include <cstdio>
 #include <exception>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -11,69 +9,8 @@
 #include "bmp/bmp.h"
 #include "extraction/extract_features.h"
 #include "extraction/image_features.h"
-
-namespace {
-
-// The extraction's lines must follow the lines of reading every picture, so
-// they are held back until the last picture is read: in memory, and beyond
-// kHeldInMemory bytes in an unnamed temporary file, so that a list whose
-// pictures all warn cannot fill the memory.
-class HeldText {
- public:
-  void Append(const std::string& text) {
-    if (spill_ == nullptr && memory_.size() + text.size() > kHeldInMemory) {
-      spill_.reset(std::tmpfile());
-      if (spill_ != nullptr && !Spill(memory_)) spill_.reset();  // memory then keeps it
-      if (spill_ != nullptr) std::string().swap(memory_);
-    }
-    if (spill_ != nullptr && Spill(text)) return;
-    memory_ += text;
-  }
-
-  bool empty() const { return spill_ == nullptr && memory_.empty(); }
-
-  // Prints everything held, in the order it came, and forgets it.
-  void PrintTo(std::ostream& out) {
-    if (spill_ != nullptr) {
-      std::rewind(spill_.get());
-      char chunk[1 << 16];
-      std::size_t got;
-      while ((got = std::fread(chunk, 1, sizeof chunk, spill_.get())) > 0) {
-        out.write(chunk, static_cast<std::streamsize>(got));
-      }
-      spill_.reset();
-    }
-    out << memory_ << std::flush;
-    std::string().swap(memory_);
-  }
-
- private:
-  static constexpr std::size_t kHeldInMemory = std::size_t{1} << 20;
-
-  bool Spill(const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), spill_.get()) == text.size();
-  }
-
-  struct Close {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::string memory_;
-  std::unique_ptr<std::FILE, Close> spill_;
-};
-
-// Sends std::cout into a string buffer while alive.
-class CoutInto {
- public:
-  explicit CoutInto(std::stringbuf* buffer) : previous_(std::cout.rdbuf(buffer)) {}
-  ~CoutInto() { std::cout.rdbuf(previous_); }
-  CoutInto(const CoutInto&) = delete;
-  CoutInto& operator=(const CoutInto&) = delete;
-
- private:
-  std::streambuf* previous_;
-};
-
-}  // namespace
+#include "extraction/stream/held_text.h"
+#include "messages/cout_into.h"
 
 void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_vector) {
   StreamFeatures(file_list, on_vector, StreamWatchers());
@@ -85,6 +22,8 @@ void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_v
     if (watchers.before_printing) watchers.before_printing();
     print_it();
   };
+  // The extraction's lines must follow the lines of reading every picture,
+  // so they are held back until the last picture is read.
   HeldText held;
   std::stringbuf printed(std::ios::in | std::ios::out);
   std::optional<ImageFeatures> extraction;

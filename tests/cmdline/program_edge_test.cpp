@@ -1,6 +1,9 @@
 // The edge every program's main goes through.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <new>
@@ -9,6 +12,7 @@
 
 #include "classify/command_line.h"
 #include "cmdline/program_edge.h"
+#include "tests/support/child_process.h"
 #include "tests/support/expected_help_texts.h"
 
 using namespace CommandLineProcessing;
@@ -73,6 +77,30 @@ TEST(ReportFailure, OneLineOnStandardErrorAndStatusOne) {
   EXPECT_EQ(ReportFailure("Option --predicted_labels not found!"), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Error! Option --predicted_labels not found!\n");
+}
+
+// Each closed standard descriptor, alone or with others, is /dev/null
+// afterwards, and a file opened later never takes its place.
+TEST(KeepStandardDescriptorsOpen, ClosedOnesBecomeDevNull) {
+  struct stat null_device;
+  ASSERT_EQ(stat("/dev/null", &null_device), 0);
+  for (int closed = 1; closed < 8; ++closed) {  // every non-empty set of 0, 1 and 2
+    SCOPED_TRACE(closed);
+    const int status = InChild([&] {
+      for (int fd = 0; fd <= 2; ++fd) {
+        if ((closed & (1 << fd)) != 0) close(fd);
+      }
+      KeepStandardDescriptorsOpen();
+      for (int fd = 0; fd <= 2; ++fd) {
+        struct stat status;
+        if (fstat(fd, &status) != 0) return 1;
+        if ((closed & (1 << fd)) != 0 && status.st_rdev != null_device.st_rdev) return 2;
+      }
+      const int opened = open("/dev/null", O_RDONLY);
+      return opened > 2 ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+  }
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -112,19 +115,31 @@ TEST_P(BothWriters, SymbolicLinkStaysALinkAndItsTargetGetsTheContent) {
   }
 }
 
-TEST_P(BothWriters, StandardOutputIsWrittenAfterWhatWasPrintedAndNeverReopened) {
+// Standard output and standard error alike: every name of the open file is
+// written through its descriptor, after what was printed before.
+TEST_P(BothWriters, StandardStreamsAreWrittenAfterWhatWasPrintedAndNeverReopened) {
   TempDir dir;
   const std::string log = dir.Write("log.txt", "earlier run\n");
-  for (const std::string& path : {std::string("/dev/stdout"), std::string("/dev/fd/1"),
-                                  std::string("/proc/self/fd/1"), log}) {
-    SCOPED_TRACE(path);
+  struct Case {
+    int fd;
+    std::FILE* stream;
+    std::string path;
+  };
+  const Case cases[] = {
+      {STDOUT_FILENO, stdout, "/dev/stdout"},     {STDOUT_FILENO, stdout, "/dev/fd/1"},
+      {STDOUT_FILENO, stdout, "/proc/self/fd/1"}, {STDOUT_FILENO, stdout, log},
+      {STDERR_FILENO, stderr, "/dev/stderr"},     {STDERR_FILENO, stderr, "/dev/fd/2"},
+      {STDERR_FILENO, stderr, "/proc/self/fd/2"}, {STDERR_FILENO, stderr, log},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " on fd " + std::to_string(c.fd));
     const bool by_name = GetParam();
     const int status = InChild([&] {
-      // Standard output appends to the log, as `>> log.txt` does.
+      // The stream appends to the log, as `>> log.txt` or `2>> log.txt` does.
       const int fd = open(log.c_str(), O_WRONLY | O_APPEND);
-      if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) return 2;
-      std::printf("printed before\n");
-      return Replace(by_name, path, "content\n") && std::fflush(stdout) == 0 ? 0 : 1;
+      if (fd < 0 || dup2(fd, c.fd) < 0) return 2;
+      std::fprintf(c.stream, "printed before\n");
+      return Replace(by_name, c.path, "content\n") && std::fflush(c.stream) == 0 ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(log), "earlier run\nprinted before\ncontent\n");
@@ -165,7 +180,21 @@ TEST_P(BothWriters, RefusedPathsAreNamedWithTheReason) {
       {dir / "new/", "\"" + dir / "new/\": Is a directory"},
       {"", "\"\": No such file or directory"},
       {dir / "a\nb/out.txt", "\"" + dir / "a\\x0ab/out.txt\": No such file or directory"},
+      {dir / "socket", "\"" + dir / "socket\": it is a socket, which takes no file"},
+      {"/proc/self/comm",
+       "\"/proc/self/comm\": it lies in /proc or /sys, which hold no files to write"},
+      {"/proc/new.txt",
+       "\"/proc/new.txt\": it lies in /proc or /sys, which hold no files to write"},
+      {"/sys/kernel/new.txt",
+       "\"/sys/kernel/new.txt\": it lies in /proc or /sys, which hold no files to write"},
   };
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  struct sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir / "socket";
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::string error;
@@ -175,7 +204,8 @@ TEST_P(BothWriters, RefusedPathsAreNamedWithTheReason) {
     EXPECT_FALSE(Replace(GetParam(), c.path, "content\n", &error));
     EXPECT_EQ(error, c.error);
   }
-  EXPECT_EQ(FolderContents(dir.path()), std::vector<std::string>{"folder"});
+  close(listener);
+  EXPECT_EQ(FolderContents(dir.path()), (std::vector<std::string>{"folder", "socket"}));
 }
 
 TEST_P(BothWriters, FailedWriteKeepsTheEarlierFileAndLeavesNothing) {
@@ -273,9 +303,60 @@ TEST_F(WithoutRights, FolderThatRefusesNewFilesIsRefusedNotWrittenInPlace) {
   EXPECT_EQ(ReadFile(path), "earlier\n");
 }
 
+// In a sticky folder (as /tmp) a rename may not replace another user's file,
+// even one the user may write: refused before anything is written.
+TEST_F(WithoutRights, OtherUsersFileInAStickyFolderIsRefusedBeforeTheWork) {
+  const std::string path = dir_.Write("out.txt", "earlier\n");
+  ASSERT_EQ(chmod(dir_.path().c_str(), 01777), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  const std::string expected = "\"" + path +
+                               "\": it belongs to another user in a folder where only a file's "
+                               "owner may replace it (a sticky folder)";
+  const int status = InChild(
+      [&] {
+        std::string error;
+        if (CanReplaceFile(path, &error) || error != expected) return 2;
+        // A new file beside it is fine.
+        return CanReplaceFile(dir_ / "new.txt", &error) ? 1 : 3;
+      },
+      true);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ReadFile(path), "earlier\n");
+}
+
+// A working folder deeper than a path can name: everything is done relative
+// to the open folder, so a file there is written and replaced all the same.
+TEST_P(BothWriters, FolderDeeperThanAPathCanNameIsWritten) {
+  TempDir dir;
+  const bool by_name = GetParam();
+  const int status = InChild([&] {
+    if (chdir(dir.path().c_str()) != 0) return 2;
+    const std::string step(200, 'd');
+    for (int depth = 0; depth < 30; ++depth) {
+      if (mkdir(step.c_str(), 0755) != 0 || chdir(step.c_str()) != 0) return 2;
+    }
+    for (const char* text : {"first\n", "second\n"}) {
+      std::string error;
+      if (!Replace(by_name, "out.txt", text, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+      }
+      std::FILE* in = std::fopen("out.txt", "r");
+      char line[16] = {};
+      const bool read = in != nullptr && std::fgets(line, sizeof line, in) != nullptr;
+      if (in != nullptr) std::fclose(in);
+      if (!read || std::string(line) != text) return 1;
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+constexpr int kStoppingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
 // A run stopped while it writes leaves neither a half file nor a temporary.
 TEST(ReplaceFile, StoppedRunLeavesNothingBehind) {
-  for (const int signal_number : {SIGTERM, SIGINT}) {
+  for (const int signal_number : kStoppingSignals) {
     SCOPED_TRACE(signal_number);
     TempDir dir;
     const std::string path = dir.Write("out.txt", "earlier\n");
@@ -284,6 +365,7 @@ TEST(ReplaceFile, StoppedRunLeavesNothingBehind) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      WithoutCoreDumps();
       ReplaceFile(
           path,
           [&](std::FILE* out) {
@@ -310,35 +392,53 @@ TEST(ReplaceFile, StoppedRunLeavesNothingBehind) {
 }
 
 // Where the file system has no unnamed files, the named temporary is removed
-// by the signal that stops the run, which still ends the run.
+// by the signal that stops the run, which still ends the run; a temporary
+// that is forgotten stays, and the signal then acts as before.
 TEST(RemoveOnSignal, RemovesTheTemporaryThenEndsAsTheSignalWould) {
-  for (const int signal_number : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(signal_number);
-    TempDir dir;
-    const std::string temporary = dir.Write(".replace.tmp", "half");
-    const int status = InChild([&] {
-      if (!RemoveOnSignal(temporary)) return 2;
-      raise(signal_number);
-      return 0;
-    });
-    EXPECT_EQ(status, 128 + signal_number);
-    EXPECT_TRUE(fs::is_empty(dir.path()));
+  for (const int signal_number : kStoppingSignals) {
+    for (const bool forgotten : {false, true}) {
+      SCOPED_TRACE(std::to_string(signal_number) + (forgotten ? " forgotten" : ""));
+      TempDir dir;
+      dir.Write(".replace.tmp", "half");
+      const int status = InChild([&] {
+        WithoutCoreDumps();
+        const int folder = open(dir.path().c_str(), O_PATH | O_DIRECTORY);
+        if (!RemoveOnSignal(folder, ".replace.tmp")) return 2;
+        if (forgotten) ForgetRemovalOnSignal(folder, ".replace.tmp");
+        raise(signal_number);
+        return 0;
+      });
+      EXPECT_EQ(status, 128 + signal_number);
+      EXPECT_EQ(fs::exists(dir / ".replace.tmp"), forgotten);
+    }
   }
 }
 
-TEST(RemoveOnSignal, ForgottenTemporaryStaysAndIgnoredSignalsStayIgnored) {
-  TempDir dir;
-  const std::string temporary = dir.Write("kept.txt", "whole");
-  const int status = InChild([&] {
-    signal(SIGINT, SIG_IGN);
-    if (!RemoveOnSignal(temporary)) return 2;
-    raise(SIGINT);  // ignored, as before
-    ForgetRemovalOnSignal();
-    raise(SIGTERM);
-    return 0;
-  });
-  EXPECT_EQ(status, 128 + SIGTERM);
-  EXPECT_EQ(ReadFile(temporary), "whole");
+// A signal the caller ignores (nohup, a background job) stays ignored: while
+// a temporary is registered, after it is forgotten, and after whole writes,
+// also those that never registered one.
+TEST(RemoveOnSignal, IgnoredSignalsStayIgnored) {
+  for (const int signal_number : kStoppingSignals) {
+    SCOPED_TRACE(signal_number);
+    TempDir dir;
+    const std::string kept = dir.Write("kept.txt", "whole");
+    const int status = InChild([&] {
+      signal(signal_number, SIG_IGN);
+      const int folder = open(dir.path().c_str(), O_PATH | O_DIRECTORY);
+      if (!RemoveOnSignal(folder, "kept.txt")) return 2;
+      raise(signal_number);
+      ForgetRemovalOnSignal(folder, "kept.txt");
+      raise(signal_number);
+      // A new file, then a replaced one.
+      for (int write = 0; write < 2; ++write) {
+        if (!ReplaceFile(dir / "out.txt", Writes("content\n"), nullptr)) return 3;
+      }
+      raise(signal_number);
+      return 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(kept), "whole");
+  }
 }
 
 }  // namespace

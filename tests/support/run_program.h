@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,12 @@ inline int WaitForExit(pid_t pid) {
 
 // Runs program with args (argv[0] is the program path) in working_dir (empty:
 // the current one). Output goes through files so that large outputs cannot
-// block the child.
+// block the child. before_exec, when given, runs in the child just before the
+// program starts (to close a descriptor, ignore a signal, set a limit or an
+// environment variable); the child ends with status 125 when it gives false.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& working_dir = "") {
+                             const std::string& working_dir = "",
+                             const std::function<bool()>& before_exec = {}) {
   char out_name[] = "/tmp/run_program_out_XXXXXX";
   char err_name[] = "/tmp/run_program_err_XXXXXX";
   int out_fd = mkstemp(out_name);
@@ -75,6 +79,7 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(126);
+    if (before_exec && !before_exec()) _exit(125);
     execv(program.c_str(), argv.data());
     _exit(127);
   }

@@ -1,0 +1,123 @@
+#include "output/spared_inputs.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "messages/quoted_path.h"
+#include "output/output_error.h"
+
+namespace {
+
+bool SameFile(const struct stat& file, const std::string& path) {
+  struct stat other;
+  return stat(path.c_str(), &other) == 0 && other.st_dev == file.st_dev &&
+         other.st_ino == file.st_ino;
+}
+
+bool Refuse(const std::string& output_path, const std::string& role, const std::string& path,
+            std::string* error) {
+  return FalseWithReason(
+      output_path, "it is also the " + role + " " + QuotedPath(path) + ", which this run reads",
+      error);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A folder as one read of its entries shows it.
+struct FolderListing {
+  bool listed = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  // Entries that may lead elsewhere: symbolic links, and entries whose type
+  // the file system does not tell.
+  std::set<std::string> links;
+};
+
+FolderListing List(const std::string& folder) {
+  FolderListing listing;
+  DIR* entries = opendir(folder.c_str());
+  if (entries == nullptr) return listing;
+  struct stat status;
+  if (fstat(dirfd(entries), &status) == 0) {
+    listing.listed = true;
+    listing.device = status.st_dev;
+    listing.inode = status.st_ino;
+    while (const struct dirent* entry = readdir(entries)) {
+      if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+        listing.links.insert(entry->d_name);
+    }
+  }
+  closedir(entries);
+  return listing;
+}
+
+// Which picture is the output file. A picture list can be long, and one
+// system call per picture would cost about as much as a tenth of reading it;
+// so where the output has a single link, and thus a single name in a single
+// folder, a picture whose folder entry is no symbolic link is told apart by
+// that folder and name alone, from one read of each picture folder. Every
+// other picture is compared by its device and inode.
+class PictureMatcher {
+ public:
+  PictureMatcher(const std::string& output_path, const struct stat& output) : output_(output) {
+    char resolved[PATH_MAX];
+    struct stat folder;
+    by_name_ = output.st_nlink == 1 && realpath(output_path.c_str(), resolved) != nullptr &&
+               stat(FolderOf(resolved).c_str(), &folder) == 0;
+    if (!by_name_) return;
+    name_ = NameOf(resolved);
+    folder_device_ = folder.st_dev;
+    folder_inode_ = folder.st_ino;
+  }
+
+  bool IsOutput(const std::string& picture) {
+    const std::string name = NameOf(picture);
+    if (!by_name_ || name.empty() || name == "." || name == "..") return SameFile(output_, picture);
+    const std::string folder = FolderOf(picture);
+    auto found = listings_.find(folder);
+    if (found == listings_.end()) found = listings_.emplace(folder, List(folder)).first;
+    const FolderListing& listing = found->second;
+    if (!listing.listed || listing.links.count(name) != 0) return SameFile(output_, picture);
+    return listing.device == folder_device_ && listing.inode == folder_inode_ && name == name_;
+  }
+
+ private:
+  struct stat output_;
+  bool by_name_ = false;
+  std::string name_;
+  dev_t folder_device_ = 0;
+  ino_t folder_inode_ = 0;
+  std::map<std::string, FolderListing> listings_;
+};
+
+}  // namespace
+
+bool OutputSparesInputs(const std::string& output_path, const std::vector<RunInput>& inputs,
+                        const std::function<std::vector<std::string>()>& pictures,
+                        std::string* error) {
+  struct stat output;
+  if (stat(output_path.c_str(), &output) != 0 || !S_ISREG(output.st_mode)) return true;
+  for (const RunInput& input : inputs) {
+    if (SameFile(output, input.path)) return Refuse(output_path, input.role, input.path, error);
+  }
+  if (!pictures) return true;
+  PictureMatcher matcher(output_path, output);
+  for (const std::string& picture : pictures()) {
+    if (matcher.IsOutput(picture)) return Refuse(output_path, "picture", picture, error);
+  }
+  return true;
+}

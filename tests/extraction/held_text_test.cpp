@@ -1,0 +1,48 @@
+// Held lines come out exactly once, in order, whatever the temporary file
+// they spill to does.
+
+#include "extraction/stream/held_text.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <sstream>
+#include <string>
+
+#include "tests/support/child_process.h"
+
+namespace {
+
+// Under a file size limit the spill file takes nothing, part of the first
+// spill, part of a later line, or everything; what was given is printed once.
+TEST(HeldText, PrintsEveryLineOnceWhateverTheSpillFileTakes) {
+  constexpr std::size_t kInMemory = 4096;
+  for (const rlim_t limit : {rlim_t{0}, rlim_t{1000}, rlim_t{6000}, rlim_t{50001}, RLIM_INFINITY}) {
+    SCOPED_TRACE(limit);
+    const int status = InChild([&] {
+      // As the program edge does: a refused write, not a signal.
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit size = {limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) return 2;
+      HeldText held(kInMemory);
+      std::string given;
+      for (int line = 0; line < 1000; ++line) {
+        const std::string text = "picture " + std::to_string(line) + " warns about its size\n";
+        held.Append(text);
+        given += text;
+      }
+      std::ostringstream printed;
+      held.PrintTo(printed);
+      if (printed.str() != given) return 1;
+      // Held text starts afresh after printing.
+      std::ostringstream again;
+      held.Append("once more\n");
+      held.PrintTo(again);
+      return again.str() == "once more\n" && held.empty() ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+  }
+}
+
+}  // namespace

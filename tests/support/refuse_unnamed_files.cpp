@@ -1,0 +1,79 @@
+// Loaded into a program with LD_PRELOAD: a file system without unnamed files.
+// Every open with O_TMPFILE fails as such a file system makes it fail, so the
+// program takes its named temporary instead. With RAISE_ON_NAMED_FILE set to a
+// signal number, that signal is raised as soon as a file is created with
+// O_EXCL (as named temporaries are): the moment a stop is most likely to
+// leave one behind.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+
+namespace {
+
+using OpenAt = int (*)(int, const char*, int, ...);
+
+int Opened(int fd, int flags) {
+  if (fd >= 0 && (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) {
+    const char* signal_number = std::getenv("RAISE_ON_NAMED_FILE");
+    if (signal_number != nullptr) raise(std::atoi(signal_number));
+  }
+  return fd;
+}
+
+int Refused() {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+mode_t ModeOf(int flags, va_list arguments) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
+}
+
+int RealOpenAt(const char* name, int folder, const char* path, int flags, mode_t mode) {
+  const auto real = reinterpret_cast<OpenAt>(dlsym(RTLD_NEXT, name));
+  if ((flags & O_TMPFILE) == O_TMPFILE) return Refused();
+  return Opened(real(folder, path, flags, mode), flags);
+}
+
+}  // namespace
+
+extern "C" {
+
+int openat(int folder, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  return RealOpenAt("openat", folder, path, flags, mode);
+}
+
+int openat64(int folder, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  return RealOpenAt("openat64", folder, path, flags, mode);
+}
+
+int open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  return RealOpenAt("openat", AT_FDCWD, path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  return RealOpenAt("openat64", AT_FDCWD, path, flags, mode);
+}
+
+}  // extern "C"
