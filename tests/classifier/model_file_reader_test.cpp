@@ -86,7 +86,7 @@ TEST(ModelFileReader, MakesWhatTheLibraryLoadsOfTheFuzzCorpus) {
       if (ReadsAsTheLibraryLoads(entry.path().string())) ++read;
     }
   }
-  EXPECT_GE(read, 2);
+  EXPECT_GE(read, 5);  // the seeds that are sound model files
 }
 
 // Every solver name LIBLINEAR writes, with and without a bias row, two
