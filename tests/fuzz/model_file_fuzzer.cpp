@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TModel model;
   model.Load(path);
   if (model.get() == nullptr) return 0;
-  model* reference = load_model(path.c_str());
+  struct model* reference = load_model(path.c_str());
   if (reference == nullptr || !ModelDifference(*model.get(), *reference).empty()) std::abort();
   free_and_destroy_model(&reference);
 
