@@ -94,7 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(warnings.empty() != expected.warned, "a warning exactly when the reading stopped early");
   Check(warnings.empty() || warnings.find('\n') == warnings.size() - 1, "one warning line");
 
-  // Written back without the prefix, the entries read the same again.
+  // Written back without the prefix, the entries read the same again; but
+  // a first name that begins with a byte order mark (it stood after white
+  // space) would begin the written file with one, which reading skips.
+  if (!entries.empty() && entries[0].first.compare(folder.size(), 3, "\xEF\xBB\xBF") == 0) {
+    return 0;
+  }
   TFileList names;
   std::vector<std::int32_t> labels;
   for (const auto& [path, label] : entries) {
