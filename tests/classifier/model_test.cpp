@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <linear.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -397,6 +400,31 @@ TEST(Model, LoadRefusesWhatIsNotARegularFileAtOnce) {
     }
     return 0;
   });
+  EXPECT_EQ(status, 0);
+}
+
+// Loading needs no /proc: in a mount namespace of its own, a child takes
+// /proc away and still loads a model. Only where namespaces are not allowed
+// (never in CI) is the test skipped.
+TEST(Model, LoadsWithoutProc) {
+  TempDir dir;
+  const std::string path = dir.Write("model.txt",
+                                     "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 4 6\n"
+                                     "nr_feature 2\nbias -1\nw\n0.5\n-0.5\n");
+  const int status = InChild([&] {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return 2;
+    }
+    if (umount2("/proc", MNT_DETACH) != 0 || access("/proc/self", F_OK) == 0) return 2;
+    TModel model;
+    model.Load(path);
+    return model.get() != nullptr && model.get()->label[1] == 6 ? 0 : 3;
+  });
+  const char* ci = std::getenv("CI");
+  if (status == 2 && (ci == nullptr || std::string(ci) != "true")) {
+    GTEST_SKIP() << "no mount namespace here";
+  }
   EXPECT_EQ(status, 0);
 }
 
