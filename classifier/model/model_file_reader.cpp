@@ -211,8 +211,8 @@ bool ReadHeader(TokenReader* reader, std::uintmax_t file_size, Header* header) {
   return seen.size() == 5;
 }
 
-// count weights into a malloc'd array that grows with the weights read, so
-// that a count the file does not back allocates little.
+// Reads count weights into a malloc'd array that grows with the weights
+// read, so that a count the file does not back allocates little.
 Malloced<double> ReadWeights(TokenReader* reader, std::size_t count) {
   constexpr std::size_t kFirstRoom = std::size_t{1} << 20;
   std::size_t room = count < kFirstRoom ? count : kFirstRoom;
