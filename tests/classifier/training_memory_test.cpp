@@ -15,21 +15,10 @@
 
 #include "classifier/classifier.h"
 #include "classifier/training_problem.h"
+#include "tests/support/build_kind.h"
 #include "tests/support/child_process.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The process's address space now, in bytes; 0 when it cannot be told.
 std::uintmax_t AddressSpaceInUse() {
@@ -60,7 +49,7 @@ bool LiftAddressSpaceLimit() {
 // A class per sample, 7616 features: LIBLINEAR's weights alone take
 // 2000 x 7616 doubles, 116 MiB, where the address space has 64 MiB to spare.
 TEST(Train, RefusesWhatCannotFitBeforeLiblinearRuns) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve the address space";
+  if (kSanitizedBuild) GTEST_SKIP() << "the sanitizers reserve the address space";
   constexpr int kSamples = 2000;
   constexpr std::size_t kFeatures = 7616;
   TrainingProblem problem(kSamples);
@@ -90,7 +79,7 @@ TEST(Train, RefusesWhatCannotFitBeforeLiblinearRuns) {
 // A block of rows that could not be mapped is not kept: once memory is back,
 // the next row goes into a block that exists.
 TEST(TrainingProblem, AFailedMappingLeavesNoBlockBehind) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve the address space";
+  if (kSanitizedBuild) GTEST_SKIP() << "the sanitizers reserve the address space";
   const int status = InChild([] {
     // Rows expected by the million: the first block wants 16 MB.
     TrainingProblem problem(std::size_t{1} << 24);

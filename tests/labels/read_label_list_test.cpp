@@ -13,6 +13,7 @@
 #include "labels/directory_prefix.h"
 #include "labels/load_file_list.h"
 #include "labels/read_label_list.h"
+#include "tests/support/build_kind.h"
 #include "tests/support/temp_dir.h"
 
 using namespace std::string_literals;
@@ -260,6 +261,8 @@ TEST(ReadLabelList, LargeListReadsCompletelyAcrossBlockBoundaries) {
 // Line numbers past the range of an int: 2^31 + 1 line ends, fed through a
 // pipe, before the entry whose label stops the reading.
 TEST(ReadLabelList, CountsLinesBeyondTheRangeOfAnInt) {
+  if (!kOptimizedBuild || kSanitizedBuild)
+    GTEST_SKIP() << "2 GiB of line ends: minutes in this build";
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);  // fewer turns between the threads
