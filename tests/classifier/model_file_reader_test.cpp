@@ -42,7 +42,9 @@ bool ReadsAsTheLibraryLoads(const std::string& path) {
   if (!ours) return false;
   const HeldModel theirs(load_model(path.c_str()));
   EXPECT_NE(theirs, nullptr) << path;
-  if (theirs) EXPECT_EQ(ModelDifference(*ours, *theirs), "") << path;
+  if (theirs) {
+    EXPECT_EQ(ModelDifference(*ours, *theirs), "") << path;
+  }
   return true;
 }
 
