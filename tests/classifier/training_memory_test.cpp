@@ -1,6 +1,7 @@
 // Training that cannot fit is refused before LIBLINEAR runs, and a failed
-// allocation of the rows leaves the problem usable. Both shrink the address
-// space of a child process, which the sanitizers' own reservations forbid.
+// allocation of the rows leaves the problem usable. The tests that shrink
+// the address space of a child process cannot run under the sanitizers,
+// whose own reservations take most of it.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -74,6 +75,29 @@ TEST(Train, RefusesWhatCannotFitBeforeLiblinearRuns) {
     return 4;  // trained after all
   });
   EXPECT_EQ(status, 0);
+}
+
+// LIBLINEAR counts the weights in an int: 281 971 classes of 7616 features,
+// the fewest whose weights an int cannot count, are refused before it runs.
+TEST(Train, RefusesMoreWeightsThanAnIntCounts) {
+  if (!kOptimizedBuild) GTEST_SKIP() << "2 G feature values to scan: minutes in this build";
+  constexpr int kClasses = 281971;
+  constexpr std::size_t kFeatures = 7616;
+  TrainingProblem problem(kClasses);
+  std::vector<float> features(kFeatures, 0.0f);
+  for (int n = 0; n < kClasses; ++n) {
+    features[static_cast<std::size_t>(n) % kFeatures] = 1.0f;
+    problem.Add(features, n);
+    features[static_cast<std::size_t>(n) % kFeatures] = 0.0f;
+  }
+  TModel model;
+  try {
+    TClassifier(TClassifierParams{}).Train(problem, &model);
+    ADD_FAILURE() << "trained";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("number_of_classes <= INT_MAX"), std::string::npos)
+        << error.what();
+  }
 }
 
 // A block of rows that could not be mapped is not kept: once memory is back,
