@@ -29,20 +29,21 @@ class FileDescriptor {
 ReadFileResult ReadWholeFile(const char* path, std::size_t max_bytes,
                              std::vector<std::uint8_t>* bytes) {
   bytes->clear();
-  const FileDescriptor file(open(path, O_RDONLY | O_CLOEXEC));
+  // Without blocking, so that a FIFO opens at once; anything but a regular
+  // file (a FIFO, a device, a socket, a folder) is then refused unread.
+  const FileDescriptor file(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return ReadFileResult::kCannotOpen;
-  // The size of a plain file is known beforehand: a huge one is refused
-  // unread, and asking for one byte more than its size shows its end in one
-  // read. Devices and pipes are read in chunks and bounded while reading.
   struct stat status;
-  const bool plain = fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode);
-  if (plain && static_cast<std::uintmax_t>(status.st_size) > max_bytes) {
-    return ReadFileResult::kTooLarge;
+  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return ReadFileResult::kCannotOpen;
   }
+  // The size is known beforehand: a huge file is refused unread, and asking
+  // for one byte more than its size shows its end in one read.
+  if (static_cast<std::uintmax_t>(status.st_size) > max_bytes) return ReadFileResult::kTooLarge;
   constexpr std::size_t kChunk = 1 << 16;
   // One byte beyond the bound is read at most: it tells a file too large.
   const std::size_t limit = max_bytes < SIZE_MAX ? max_bytes + 1 : SIZE_MAX;
-  std::size_t want = plain ? static_cast<std::size_t>(status.st_size) + 1 : kChunk;
+  std::size_t want = static_cast<std::size_t>(status.st_size) + 1;
   for (;;) {
     const std::size_t room = std::min(want, limit - bytes->size());
     const std::size_t before = bytes->size();
@@ -51,7 +52,7 @@ ReadFileResult ReadWholeFile(const char* path, std::size_t max_bytes,
     do {
       got = read(file.get(), bytes->data() + before, room);
     } while (got < 0 && errno == EINTR);
-    if (got < 0) {  // a folder fails here
+    if (got < 0) {
       bytes->clear();
       return ReadFileResult::kCannotOpen;
     }
@@ -60,9 +61,9 @@ ReadFileResult ReadWholeFile(const char* path, std::size_t max_bytes,
       bytes->clear();
       return ReadFileResult::kTooLarge;
     }
-    // A plain file reads short only at its end (it may have changed size
-    // since fstat: then the chunks go on).
-    if (got == 0 || (plain && static_cast<std::size_t>(got) < room)) break;
+    // A file reads short only at its end (it may have grown since fstat:
+    // then the chunks go on).
+    if (static_cast<std::size_t>(got) < room) break;
     want = kChunk;
   }
   return ReadFileResult::kOk;

@@ -3,6 +3,7 @@
 #include <linear.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <type_traits>
 
 #include "classifier/sparse_row.h"
+#include "classifier/training_memory.h"
 
 namespace {
 
@@ -84,7 +86,26 @@ void FillParameter(const TClassifierParams& params, int l, int n, parameter* par
   if (const char* error = check_parameter(&shape, param)) ThrowRefusal("Train", error);
 }
 
+// train() counts the weights in an int and does not check its allocations:
+// a model too large for either is refused here, before it runs.
+void CheckRoomForTraining(const TrainingProblem& problem, const parameter& param) {
+  const std::uintmax_t classes = problem.NumberOfClasses();
+  const std::uintmax_t features = problem.number_of_features();
+  if (features * classes > static_cast<std::uintmax_t>(INT_MAX)) {
+    ThrowUnmet("Train", "number_of_features * number_of_classes <= INT_MAX");
+  }
+  const std::uintmax_t bytes = TrainingBytes(param.solver_type, problem.size(), features, classes);
+  if (!MemoryAvailable(bytes)) {
+    constexpr std::uintmax_t kMiB = std::uintmax_t{1} << 20;
+    ThrowRefusal("Train", "not enough memory: LIBLINEAR needs " +
+                              std::to_string((bytes + kMiB - 1) / kMiB) + " MiB for " +
+                              std::to_string(classes) + " classes of " + std::to_string(features) +
+                              " features and " + std::to_string(problem.size()) + " samples");
+  }
+}
+
 void Fit(TrainingProblem& problem, const parameter& param, TModel* model) {
+  CheckRoomForTraining(problem, param);
   const struct problem record = problem.Record();
   struct model* trained = train(&record, &param);
   if (trained == nullptr) throw std::runtime_error("Training failed: LIBLINEAR gave no model");

@@ -87,9 +87,15 @@ feature_node* TrainingProblem::Room(std::size_t length) {
   const std::size_t wanted =
       remaining > kMostNodesPerBlock / mean ? kMostNodesPerBlock : remaining * mean;
   const std::size_t capacity = std::max(length, wanted);
-  blocks_.push_back(Block{nullptr, capacity, 0});
-  blocks_.back().nodes = MapNodes(capacity, huge_pages_);
-  return blocks_.back().nodes;
+  // Only a block that was mapped joins the list: the destructor unmaps each.
+  feature_node* nodes = MapNodes(capacity, huge_pages_);
+  try {
+    blocks_.push_back(Block{nodes, capacity, 0});
+  } catch (...) {
+    munmap(nodes, capacity * sizeof(feature_node));
+    throw;
+  }
+  return nodes;
 }
 
 void TrainingProblem::ReturnUnusedTail(Block* block) {
@@ -102,6 +108,12 @@ void TrainingProblem::ReturnUnusedTail(Block* block) {
   if (munmap(start + kept_bytes, mapped_bytes - kept_bytes) == 0) {
     block->capacity = kept_bytes / sizeof(feature_node);
   }
+}
+
+std::size_t TrainingProblem::NumberOfClasses() const {
+  std::vector<double> labels = labels_;
+  std::sort(labels.begin(), labels.end());
+  return static_cast<std::size_t>(std::unique(labels.begin(), labels.end()) - labels.begin());
 }
 
 problem TrainingProblem::Record() {

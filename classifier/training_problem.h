@@ -22,6 +22,8 @@ class TrainingProblem {
   void Add(const std::vector<float>& features, std::int32_t label);
 
   std::size_t size() const { return rows_.size(); }
+  // How many different labels the rows have.
+  std::size_t NumberOfClasses() const;
   std::size_t number_of_features() const { return number_of_features_; }
 
   // LIBLINEAR's record over the rows added so far, bias -1. Valid until the
@@ -29,8 +31,10 @@ class TrainingProblem {
   problem Record();
 
  private:
-  // Nodes in blocks mapped and filled in by the kernel in one call each:
-  // fresh pages touched one by one cost far more.
+  // Nodes in blocks of fresh anonymous memory: without huge pages the kernel
+  // maps all of a block's pages in the one call that makes it (fresh pages
+  // touched one by one cost far more); with them, each row's first write
+  // maps 2 MB at a time.
   struct Block {
     feature_node* nodes;
     std::size_t capacity;

@@ -70,6 +70,17 @@ void WarnOfForeignModel(const TModel& model, const std::string& model_path,
        "; the model seems made for other data.");
 }
 
+// More than one class for every two images is most likely a list whose
+// labels are not classes (a running number, say); LIBLINEAR's weights grow
+// with the number of classes.
+void WarnOfManyClasses(const TrainingProblem& problem, const std::string& list_path) {
+  const std::size_t classes = problem.NumberOfClasses();
+  if (2 * classes <= problem.size()) return;
+  Tell("Warning: the list file " + QuotedPath(list_path) + " has " + std::to_string(classes) +
+       " different labels for " + std::to_string(problem.size()) +
+       " images; so many classes are unlikely to be meant.");
+}
+
 }  // namespace
 
 void TrainClassifier(const std::string& data_set_path, const std::string& model_path) {
@@ -88,6 +99,7 @@ void TrainClassifier(const std::string& data_set_path, const std::string& model_
                      });
     rows.Finish();
   }
+  WarnOfManyClasses(problem, data_set_path);
   TClassifierParams params;
   params.C = 0.01;
   TModel model;

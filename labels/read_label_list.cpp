@@ -1,5 +1,6 @@
 #include "labels/read_label_list.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "labels/byte_order_mark.h"
 #include "labels/directory_prefix.h"
 #include "messages/quoted_path.h"
 
@@ -32,7 +34,9 @@ class ByteSource {
 
   // The next byte, or -1 at the end of the input (or after a read error).
   int Peek() {
-    if (pos_ == end_ && !Refill()) return -1;
+    while (pos_ == end_) {
+      if (!Refill()) return -1;
+    }
     return static_cast<unsigned char>(buffer_[pos_]);
   }
   void Advance() {
@@ -40,7 +44,12 @@ class ByteSource {
     ++pos_;
   }
   void SkipSpace() {
-    for (int c = Peek(); c >= 0 && IsSpace(static_cast<unsigned char>(c)); c = Peek()) Advance();
+    for (;;) {
+      const std::size_t start = pos_;
+      while (pos_ < end_ && IsSpace(static_cast<unsigned char>(buffer_[pos_]))) ++pos_;
+      line_ += std::count(buffer_ + start, buffer_ + pos_, '\n');
+      if (pos_ < end_ || !Refill()) return;
+    }
   }
   // Appends the run of non-space bytes that starts here to out, taking at most
   // limit + 1 bytes in all so that the caller can tell an overlong run.
@@ -56,7 +65,7 @@ class ByteSource {
     }
   }
 
-  int line() const { return line_; }
+  std::int64_t line() const { return line_; }
   bool read_error() const { return read_error_; }
   // The error came with the very first read: a directory, for one.
   bool failed_at_once() const { return read_error_ && total_ == 0; }
@@ -67,7 +76,6 @@ class ByteSource {
     if (at_end_) return false;
     pos_ = 0;
     end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-    total_ += end_;
     if (end_ == 0) {
       at_end_ = true;
       if (std::ferror(file_)) {
@@ -76,6 +84,10 @@ class ByteSource {
       }
       return false;
     }
+    // The first block holds the first three bytes unless the file is
+    // shorter: fread fills it up to the end of the input.
+    if (total_ == 0) pos_ = ByteOrderMarkLength(buffer_, end_);
+    total_ += end_;
     return true;
   }
 
@@ -84,7 +96,7 @@ class ByteSource {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::size_t total_ = 0;
-  int line_ = 1;
+  std::int64_t line_ = 1;
   bool at_end_ = false;
   bool read_error_ = false;
   int error_number_ = 0;
@@ -94,14 +106,14 @@ enum class StopReason { kNone, kMissingLabel, kNotANumber, kOutOfRange, kNameToo
 
 struct Stop {
   StopReason reason = StopReason::kNone;
-  int line = 0;
+  std::int64_t line = 0;
   std::string name;
   std::int32_t label = 0;
 };
 
-// Reads an optional sign and the digits after it. Sets *stop when there is no
-// number or it lies outside the 32-bit range (the label is then 0 or the
-// nearest limit).
+// Reads an optional sign and the digits after it, up to white space or the
+// end. Sets *stop when there is no number (the label is then 0) or it lies
+// outside the 32-bit range (the nearest limit).
 std::int32_t ReadLabel(ByteSource* source, StopReason* stop) {
   bool negative = false;
   int c = source->Peek();
@@ -121,6 +133,12 @@ std::int32_t ReadLabel(ByteSource* source, StopReason* stop) {
   for (; c >= 0 && IsDigit(static_cast<unsigned char>(c)); c = source->Peek()) {
     if (magnitude < kBeyond) magnitude = magnitude * 10 + (c - '0');
     source->Advance();
+  }
+  // A label is a whole token: digits followed directly by anything but
+  // white space ("9.0", "0x10", "7x") are no number.
+  if (c >= 0 && !IsSpace(static_cast<unsigned char>(c))) {
+    *stop = StopReason::kNotANumber;
+    return 0;
   }
   std::int64_t value = negative ? -magnitude : magnitude;
   if (value > std::numeric_limits<std::int32_t>::max()) {

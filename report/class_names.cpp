@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bmp/read_whole_file.h"
+#include "labels/byte_order_mark.h"
 #include "messages/quoted_path.h"
 
 namespace {
@@ -63,7 +64,7 @@ bool LoadClassNames(const std::string& path, TClassNames* names, std::string* er
   }
   TClassNames loaded;
   const std::string text(bytes.begin(), bytes.end());
-  std::size_t line_begin = 0;
+  std::size_t line_begin = ByteOrderMarkLength(text.data(), text.size());
   for (std::size_t line_number = 1; line_begin < text.size(); ++line_number) {
     std::size_t line_end = text.find('\n', line_begin);
     if (line_end == std::string::npos) line_end = text.size();

@@ -14,9 +14,10 @@ constexpr std::size_t kMaxClassNameLength = 200;
 
 // Reads lines of a 32-bit label, white space, and the name: the rest of the
 // line without surrounding white space (it may hold blanks). Blank lines are
-// skipped; CR LF line ends read like LF. Returns false with the reason in
-// *error for a file that cannot be read or is too large, a line without a
-// label or a name, a name that is too long, and a label named twice.
+// skipped; CR LF line ends read like LF; a UTF-8 byte order mark at the
+// start is skipped. Returns false with the reason in *error for a file that
+// cannot be read or is too large, a line without a label or a name, a name
+// that is too long, and a label named twice.
 bool LoadClassNames(const std::string& path, TClassNames* names, std::string* error);
 
 // The class's name when one is known, else its label in decimal.

@@ -12,14 +12,14 @@ class TModel {
   TModel(const TModel&) = delete;
   TModel& operator=(const TModel&) = delete;
 
-  // Takes ownership of a model made by train or load_model; the one held
+  // Takes ownership of a model made by train (or ReadModelFile); the one held
   // before is released (unless it is the same one).
   TModel& operator=(model* trained);
 
-  // Replaces the held model by the file's. The file is read once, and the
-  // loader gets exactly the bytes that were checked, whatever happens to the
-  // file meanwhile. A file that is missing or not a sound model file leaves
-  // the holder empty.
+  // Replaces the held model by the file's, read once through ReadModelFile:
+  // what is held was checked, whatever happens to the file meanwhile. A file
+  // that is missing or not a sound model file leaves the holder empty; no
+  // descriptor stays open.
   void Load(const std::string& path);
 
   // Writes the held model to path through ReplaceFileByName, so that a

@@ -11,7 +11,9 @@
 #include <grp.h>
 #include <pty.h>
 #include <termios.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +73,7 @@ ChildRead ReadAsUser(const std::string& path) {
   if (pipe(pipe_fds) != 0) return {"", ChildRead::kDidNotEnd};
   const pid_t pid = fork();
   if (pid == 0) {
+    alarm(30);  // a read that waits ends here, as a failure
     close(pipe_fds[0]);
     dup2(pipe_fds[1], 1);
     if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
@@ -112,6 +115,27 @@ const Unopenable kUnopenable[] = {
      [](const TempDir& dir) {
        const std::string path = dir.Write("locked.bmp", Make24BitBmp(2, 2, Pattern));
        chmod(path.c_str(), 0);
+       return path;
+     }},
+    // No regular file: refused at once, not waited for or read to a bound.
+    {"FIFO without a writer",
+     [](const TempDir& dir) {
+       const std::string path = dir / "fifo.bmp";
+       mkfifo(path.c_str(), 0600);
+       chmod(path.c_str(), 0666);
+       return path;
+     }},
+    {"device of endless bytes", [](const TempDir&) { return std::string("/dev/zero"); }},
+    {"empty device", [](const TempDir&) { return std::string("/dev/null"); }},
+    {"socket",
+     [](const TempDir& dir) {
+       const std::string path = dir / "socket.bmp";
+       sockaddr_un address{};
+       address.sun_family = AF_UNIX;
+       path.copy(address.sun_path, sizeof address.sun_path - 1);
+       const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+       bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+       close(fd);
        return path;
      }},
 };
@@ -200,26 +224,14 @@ TEST(BmpMessages, ReadWholeFileStopsAtItsBound) {
   EXPECT_EQ(ReadWholeFile(dir.path().c_str(), 10, &bytes), ReadFileResult::kCannotOpen);
   EXPECT_EQ(ReadWholeFile((dir.path() + "/missing").c_str(), 10, &bytes),
             ReadFileResult::kCannotOpen);
-  // A pipe, whose size is not known beforehand, is read to its end.
+  // A pipe holding bytes is no regular file either.
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  const std::string piped(100000, 'p');  // more than a pipe holds: read while written
-  std::thread writer([&] {
-    std::size_t at = 0;
-    while (at < piped.size()) {
-      const ssize_t got = write(ends[1], piped.data() + at, piped.size() - at);
-      if (got <= 0) break;
-      at += static_cast<std::size_t>(got);
-    }
-    close(ends[1]);
-  });
-  EXPECT_EQ(ReadWholeFile(("/proc/self/fd/" + std::to_string(ends[0])).c_str(), 200000, &bytes),
-            ReadFileResult::kOk);
-  writer.join();
+  ASSERT_EQ(write(ends[1], "BM", 2), 2);
+  EXPECT_EQ(ReadWholeFile(("/dev/fd/" + std::to_string(ends[0])).c_str(), 200000, &bytes),
+            ReadFileResult::kCannotOpen);
   close(ends[0]);
-  EXPECT_EQ(bytes.size(), piped.size());
-  // A device of endless bytes is cut off while reading.
-  EXPECT_EQ(ReadWholeFile("/dev/zero", 200000, &bytes), ReadFileResult::kTooLarge);
+  close(ends[1]);
   EXPECT_TRUE(bytes.empty());
 }
 

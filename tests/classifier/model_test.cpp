@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <linear.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -195,6 +198,17 @@ TEST(Model, LoadRefusesUnsoundFiles) {
       {"weights left over",
        "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias "
        "-1\nw\n0.5\n-0.5\n1\n"},
+      {"bias not a number",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias nan\n" +
+           good_tail},
+      {"bias infinite",
+       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias "
+       "inf\nw\n1\n2\n3\n"},
+      {"solver name of another case",
+       "solver_type l2r_l2loss_svc_dual\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\n" +
+           good_tail},
+      {"solver number instead of its name",
+       "solver_type 1\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
       {"two classes of the solver that keeps both",
        "solver_type MCSVM_CS\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\n" + good_tail},
   };
@@ -222,9 +236,9 @@ TEST(Model, LoadRefusesUnsoundFiles) {
   EXPECT_NE(model.get(), nullptr);
 }
 
-// A file size limit below the model's size caps the loader's in-memory copy
-// too; the model still loads, with the same weights, and so does a broken
-// one still fail.
+// Loading writes nothing, so a file size limit below the model's size
+// changes nothing: the model loads with the same weights, and a broken one
+// still fails.
 TEST(Model, LoadsUnderAFileSizeLimitBelowTheModel) {
   std::string text =
       "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 3000\nbias -1\nw\n";
@@ -246,17 +260,41 @@ TEST(Model, LoadsUnderAFileSizeLimitBelowTheModel) {
   EXPECT_EQ(status, 0);
 }
 
-// A weight loads when the C library reads the whole token as a number, in
-// whatever form; the plain decimal forms are told apart without it, the same.
+// A weight loads when the C library reads the whole token as a finite
+// number, in whatever form.
 TEST(Model, LoadTakesWeightsAsTheCLibraryReadsThem) {
   const struct {
     const char* weight;
     bool loads;
   } cases[] = {
-      {"0.5", true},    {"-7", true},    {"+1", true},     {".5", true},   {"5.", true},
-      {"1e-05", true},  {"1E+2", true},  {"-1.5e3", true}, {"inf", true},  {"nan", true},
-      {"0x1p-3", true}, {"1e", false},   {"1e+", false},   {"e5", false},  {".", false},
-      {"-", false},     {"1.5x", false}, {"1..5", false},  {"--1", false}, {"1e5.5", false},
+      {"0.5", true},
+      {"-7", true},
+      {"+1", true},
+      {".5", true},
+      {"5.", true},
+      {"1e-05", true},
+      {"1E+2", true},
+      {"-1.5e3", true},
+      {"0x1p-3", true},
+      {"1e-400", true},
+      {"1e", false},
+      {"1e+", false},
+      {"e5", false},
+      {".", false},
+      {"-", false},
+      {"1.5x", false},
+      {"1..5", false},
+      {"--1", false},
+      {"1e5.5", false},
+      // Not finite: every picture would get the same label.
+      {"inf", false},
+      {"-inf", false},
+      {"nan", false},
+      {"NAN", false},
+      {"infinity", false},
+      {"1e400", false},
+      {"-1e999", false},
+      {"nan(1)", false},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -305,6 +343,89 @@ TEST(Model, LoadSurvivesAFileRewrittenMeanwhile) {
   done = true;
   writer.join();
   close(fd);
+}
+
+// Refused loads leave no descriptor open: thousands of them in one process
+// with a small descriptor table, then a sound model still loads.
+TEST(Model, RefusedLoadsLeaveNoDescriptorOpen) {
+  const std::string header =
+      "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 2\n";
+  const std::string refused[] = {
+      "solver_type NONE\nnr_class 2\nlabel 1 2\nnr_feature 2\nbias -1\nw\n1\n2\n",
+      header + "bias -1\nw\n1\nnan\n",
+      header + "bias -1\nw\n1\n",
+      header + "bias -1\nw\n1\n2\n3\n",
+      header + "w\n1\n2\n",
+  };
+  TempDir dir;
+  std::vector<std::string> paths;
+  for (const std::string& text : refused) {
+    paths.push_back(dir.Write("refused" + std::to_string(paths.size()), text));
+  }
+  const std::string sound = dir.Write("sound", header + "bias -1\nw\n1\n2\n");
+  const int status = InChild([&] {
+    const rlimit limit = {64, 64};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+    const auto open_descriptors = [] {
+      int count = 0;
+      for (int fd = 0; fd < 64; ++fd) count += fcntl(fd, F_GETFD) != -1;
+      return count;
+    };
+    const int before = open_descriptors();
+    TModel model;
+    for (int round = 0; round < 5000; ++round) {
+      model.Load(paths[static_cast<std::size_t>(round) % paths.size()]);
+      if (model.get() != nullptr) return 3;
+    }
+    if (open_descriptors() != before) return 4;
+    model.Load(sound);
+    return model.get() != nullptr ? 0 : 5;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Only a regular file is a model file: anything else is refused at once,
+// without waiting for a writer or reading a device's endless bytes.
+TEST(Model, LoadRefusesWhatIsNotARegularFileAtOnce) {
+  TempDir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int status = InChild([&] {
+    alarm(20);  // a wait for the FIFO's writer ends here, as a failure
+    for (const std::string& path :
+         {fifo, std::string("/dev/zero"), std::string("/dev/null"), dir.path()}) {
+      TModel model;
+      model.Load(path);
+      if (model.get() != nullptr) return 3;
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Loading needs no /proc: in a mount namespace of its own, a child takes
+// /proc away and still loads a model. Only where namespaces are not allowed
+// (never in CI) is the test skipped.
+TEST(Model, LoadsWithoutProc) {
+  TempDir dir;
+  const std::string path = dir.Write("model.txt",
+                                     "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 4 6\n"
+                                     "nr_feature 2\nbias -1\nw\n0.5\n-0.5\n");
+  const int status = InChild([&] {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return 2;
+    }
+    if (umount2("/proc", MNT_DETACH) != 0 || access("/proc/self", F_OK) == 0) return 2;
+    TModel model;
+    model.Load(path);
+    return model.get() != nullptr && model.get()->label[1] == 6 ? 0 : 3;
+  });
+  const char* ci = std::getenv("CI");
+  if (status == 2 && (ci == nullptr || std::string(ci) != "true")) {
+    GTEST_SKIP() << "no mount namespace here";
+  }
+  EXPECT_EQ(status, 0);
 }
 
 // LIBLINEAR's predict leaves the bias feature to its caller.

@@ -87,6 +87,11 @@ class StandardError : public testing::TestWithParam<Case> {
     dir_.Write("data/train.txt", ListText(set));
     for (auto& label : set.labels) label = 77;
     dir_.Write("data/relabelled.txt", ListText(set));
+    ImageSet each = set;
+    for (std::size_t n = 0; n < each.labels.size(); ++n) {
+      each.labels[n] = static_cast<std::int32_t>(n);
+    }
+    dir_.Write("data/each.txt", ListText(each));
     dir_.Write("data/gap.txt", ListText(set) + "img/none1.bmp 0\nimg/none2.bmp 0\n");
     dir_.Write("data/lost.txt", "a.bmp 1\nb.bmp 2\n");
     dir_.Write("here.txt", "a.bmp 0\nb\x1b[2Jx.bmp 0\nc.bmp 0\nd.bmp 0\ne.bmp 0\n");
@@ -183,6 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
              {"Warning: list file \"data/gap.txt\": 2 of 11 images could not be read (unreadable "
               "images count as blank pictures): \"data/img/none1.bmp\", \"data/img/none2.bmp\"."},
              {"reading images 0 / 11", "training on 11 images ..."},
+             "new_model.txt"},
+        Case{"train_a_class_per_image",
+             Train("data/each.txt"),
+             0,
+             {"Warning: the list file \"data/each.txt\" has 9 different labels for 9 images; so "
+              "many classes are unlikely to be meant."},
+             {"reading images 0 / 9", "training on 9 images ..."},
              "new_model.txt"},
         Case{"none_readable_in_a_folder",
              Train("data/lost.txt"),

@@ -1,7 +1,9 @@
 // Reads arbitrary bytes as a label list and checks the result against the
-// stream extraction rules the reader follows (name >> label, pass by pass),
-// then writes the entries as predictions and reads them back.
+// stream extraction rules the reader follows (name >> label, pass by pass,
+// with labels as whole tokens), then writes the entries as predictions and
+// reads them back.
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,17 +28,33 @@ struct Expected {
   bool warned = false;
 };
 
+// Stream extraction, with two rules of the lists on top: a UTF-8 byte order
+// mark at the start is skipped, and a label is a whole token (digits
+// followed directly by anything but white space are no number: label 0, and
+// the reading stops).
 Expected ByStreamExtraction(const std::string& text) {
   Expected expected;
-  std::istringstream in(text);
+  const std::string bom = "\xEF\xBB\xBF";
+  std::istringstream in(text.compare(0, bom.size(), bom) == 0 ? text.substr(bom.size()) : text);
   while (in.good()) {
     std::string name;
     std::int32_t label = 0;
     in >> name >> label;
-    if (!name.empty()) {
-      expected.entries.emplace_back(name, label);
-      expected.warned = in.fail();
+    if (name.empty()) continue;
+    bool stopped = in.fail();
+    if (!in.eof() && !in.bad()) {
+      const std::ios::iostate state = in.rdstate();
+      in.clear();
+      const int next = in.peek();
+      if (next != EOF && !std::isspace(next)) {
+        label = 0;
+        stopped = true;
+      }
+      in.setstate(state);
     }
+    expected.entries.emplace_back(name, label);
+    expected.warned = stopped;
+    if (stopped) break;
   }
   return expected;
 }
@@ -76,7 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(warnings.empty() != expected.warned, "a warning exactly when the reading stopped early");
   Check(warnings.empty() || warnings.find('\n') == warnings.size() - 1, "one warning line");
 
-  // Written back without the prefix, the entries read the same again.
+  // Written back without the prefix, the entries read the same again; but
+  // a first name that begins with a byte order mark (it stood after white
+  // space) would begin the written file with one, which reading skips.
+  if (!entries.empty() && entries[0].first.compare(folder.size(), 3, "\xEF\xBB\xBF") == 0) {
+    return 0;
+  }
   TFileList names;
   std::vector<std::int32_t> labels;
   for (const auto& [path, label] : entries) {

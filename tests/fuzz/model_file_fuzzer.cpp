@@ -1,5 +1,6 @@
-// Loads arbitrary bytes as a model file; whatever loads must predict without
-// fault on vectors of its feature count, and survive a save and reload.
+// Loads arbitrary bytes as a model file; whatever loads must equal what
+// LIBLINEAR's own loader makes of the same bytes, predict without fault on
+// vectors of its feature count, and survive a save and reload.
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "classifier/classifier.h"
 #include "classifier/model/model.h"
+#include "tests/support/same_model.h"
 #include "tests/support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TModel model;
   model.Load(path);
   if (model.get() == nullptr) return 0;
+  struct model* reference = load_model(path.c_str());
+  if (reference == nullptr || !ModelDifference(*model.get(), *reference).empty()) std::abort();
+  free_and_destroy_model(&reference);
 
   const int features = get_nr_feature(model.get());
   if (features < 1 || features > 1 << 16) return 0;

@@ -1,15 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "labels/directory_prefix.h"
 #include "labels/load_file_list.h"
 #include "labels/read_label_list.h"
+#include "tests/support/build_kind.h"
 #include "tests/support/temp_dir.h"
 
 using namespace std::string_literals;
@@ -71,6 +75,7 @@ struct ReadCase {
 };
 
 const std::vector<ReadCase>& ReadCases() {
+  static const std::string bom = "\xEF\xBB\xBF";  // UTF-8's byte order mark
   static const std::vector<ReadCase> cases = {
       {"one entry a line", "a.bmp 1\nb.bmp 2\n", {{"a.bmp", 1}, {"b.bmp", 2}}, "", ""},
       {"no final line end", "a.bmp 1\nb.bmp 2", {{"a.bmp", 1}, {"b.bmp", 2}}, "", ""},
@@ -97,7 +102,7 @@ const std::vector<ReadCase>& ReadCases() {
        "",
        ""},
       {"32-bit limits", "a 2147483647 b -2147483648\n", {{"a", INT_MAX}, {"b", INT_MIN}}, "", ""},
-      {"digits followed by letters", "a.bmp 7x 3\n", {{"a.bmp", 7}, {"x", 3}}, "", ""},
+
       {"bytes kept as they are", "a\xff\xfe\x00q.bmp 1\n"s, {{"a\xff\xfe\x00q.bmp"s, 1}}, "", ""},
       {"word label", "a.bmp one\nb.bmp 2\n", {{"a.bmp", 0}}, "is not a number", "a.bmp"},
       {"names without labels", "a.bmp\nb.bmp\nc.bmp\n", {{"a.bmp", 0}}, "is not a number", "a.bmp"},
@@ -125,7 +130,41 @@ const std::vector<ReadCase>& ReadCases() {
        "has no label",
        "b.bmp"},
       {"only entry without label", "a.bmp\n", {{"a.bmp", 0}}, "has no label", "a.bmp"},
-      {"decimal label", "a.bmp 1.5\n", {{"a.bmp", 1}, {".5", 0}}, "has no label", ".5"},
+      // A label is a whole token.
+      {"digits followed by letters", "a.bmp 7x 3\n", {{"a.bmp", 0}}, "is not a number", "a.bmp"},
+      {"decimal label",
+       "a.bmp 1 b.bmp 9.0\nc.bmp 2\n",
+       {{"a.bmp", 1}, {"b.bmp", 0}},
+       "is not a number",
+       "b.bmp"},
+      {"hexadecimal label", "a.bmp 0x10 b.bmp 2\n", {{"a.bmp", 0}}, "is not a number", "a.bmp"},
+      {"exponent", "a.bmp 1e3\n", {{"a.bmp", 0}}, "is not a number", "a.bmp"},
+      {"out of range, then letters",
+       "a.bmp 99999999999x\n",
+       {{"a.bmp", 0}},
+       "is not a number",
+       "a.bmp"},
+      {"a byte that is no white space",
+       "a.bmp 5\x01 b 2\n"s,
+       {{"a.bmp", 0}},
+       "is not a number",
+       "a.bmp"},
+      {"label at the very end", "a.bmp 12", {{"a.bmp", 12}}, "", ""},
+      // A UTF-8 byte order mark at the start is skipped, nowhere else.
+      {"byte order mark", bom + "a.bmp 1\nb.bmp 2\n", {{"a.bmp", 1}, {"b.bmp", 2}}, "", ""},
+      {"byte order mark alone", bom, {}, "", ""},
+      {"byte order mark before white space", bom + "\n a.bmp 1", {{"a.bmp", 1}}, "", ""},
+      {"byte order mark inside",
+       "a.bmp 1\n" + bom + "b.bmp 2\n",
+       {{"a.bmp", 1}, {bom + "b.bmp", 2}},
+       "",
+       ""},
+      {"two byte order marks", bom + bom + "a.bmp 1\n", {{bom + "a.bmp", 1}}, "", ""},
+      {"part of a byte order mark",
+       bom.substr(0, 2) + "a.bmp 1\n",
+       {{bom.substr(0, 2) + "a.bmp", 1}},
+       "",
+       ""},
   };
   return cases;
 }
@@ -217,6 +256,35 @@ TEST(ReadLabelList, LargeListReadsCompletelyAcrossBlockBoundaries) {
   ReadResult result = Read(dir.Write("big.txt", content));
   EXPECT_EQ(result.entries, expected);
   EXPECT_EQ(result.warnings, "");
+}
+
+// Line numbers past the range of an int: 2^31 + 1 line ends, fed through a
+// pipe, before the entry whose label stops the reading.
+TEST(ReadLabelList, CountsLinesBeyondTheRangeOfAnInt) {
+  if (!kOptimizedBuild || kSanitizedBuild)
+    GTEST_SKIP() << "2 GiB of line ends: minutes in this build";
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);  // fewer turns between the threads
+  std::thread writer([fd = ends[1]] {
+    const std::string line_ends(1 << 20, '\n');
+    std::uint64_t left = (std::uint64_t{1} << 31) + 1;
+    const std::string tail = "a.bmp x\n";
+    while (left > 0) {
+      const std::size_t size = left < line_ends.size() ? left : line_ends.size();
+      const ssize_t written = write(fd, line_ends.data(), size);
+      if (written <= 0) break;
+      left -= static_cast<std::uint64_t>(written);
+    }
+    if (write(fd, tail.data(), tail.size()) != static_cast<ssize_t>(tail.size())) left = 1;
+    close(fd);
+  });
+  const ReadResult result = Read("/dev/fd/" + std::to_string(ends[0]));
+  writer.join();
+  close(ends[0]);
+  EXPECT_NE(result.warnings.find(", line 2147483650: the label of entry \"a.bmp\" is not a number"),
+            std::string::npos)
+      << result.warnings;
 }
 
 TEST(LoadFileList, AppendsAndWarnsOnStandardError) {

@@ -15,6 +15,9 @@ TEST(LoadClassNames, ReadsOneLabelAndNameALine) {
       {"\n  -3\tcold  and  wet \r\n\n+4 warm", {{-3, "cold  and  wet"}, {4, "warm"}}},
       {"2147483647 max\n-2147483648 min\n", {{2147483647, "max"}, {-2147483648, "min"}}},
       {"", {}},
+      {"\xEF\xBB\xBF"
+       "0 first\n1 second\n",
+       {{0, "first"}, {1, "second"}}},  // byte order mark
   };
   for (const auto& [content, expected] : cases) {
     TempDir dir;
@@ -31,6 +34,9 @@ TEST(LoadClassNames, RefusesWhatIsNoNamesFileAndKeepsTheNamesItHad) {
       {"0\n", "line 1 of"},
       {"0   \n", "line 1 of"},
       {"1x one\n", "line 1 of"},
+      {"0 a\n\xEF\xBB\xBF"
+       "1 b\n",
+       "line 2 of"},  // a byte order mark only at the start
       {"- one\n", "line 1 of"},
       {"2147483648 big\n", "line 1 of"},
       {"1 a\n1 b\n", "line 2 of the class names file \"NAMES\" names label 1 a second time"},
