@@ -83,7 +83,7 @@ bool BMP::ReadTopLeft(const char* path, int columns, int rows) {
 
 bool BMP::ReadDecoded(const char* path, int columns, int rows) {
   std::vector<std::uint8_t> bytes;
-  switch (ReadWholeFile(path, kMaxFileBytes, &bytes)) {
+  switch (ReadWholeFile(path, kMaxFileBytes, FileKinds::kRegularOnly, &bytes)) {
     case ReadFileResult::kOk:
       break;
     case ReadFileResult::kCannotOpen:

@@ -26,24 +26,30 @@ class FileDescriptor {
 
 }  // namespace
 
-ReadFileResult ReadWholeFile(const char* path, std::size_t max_bytes,
+ReadFileResult ReadWholeFile(const char* path, std::size_t max_bytes, FileKinds kinds,
                              std::vector<std::uint8_t>* bytes) {
   bytes->clear();
-  // Without blocking, so that a FIFO opens at once; anything but a regular
-  // file (a FIFO, a device, a socket, a folder) is then refused unread.
-  const FileDescriptor file(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const bool regular_only = kinds == FileKinds::kRegularOnly;
+  // Without blocking where only a regular file will do, so that a FIFO opens
+  // at once and is then refused unread.
+  const FileDescriptor file(open(path, O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0)));
   if (file.get() < 0) return ReadFileResult::kCannotOpen;
   struct stat status;
-  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) {
     return ReadFileResult::kCannotOpen;
   }
-  // The size is known beforehand: a huge file is refused unread, and asking
-  // for one byte more than its size shows its end in one read.
-  if (static_cast<std::uintmax_t>(status.st_size) > max_bytes) return ReadFileResult::kTooLarge;
+  const bool regular = S_ISREG(status.st_mode);
+  if (regular_only && !regular) return ReadFileResult::kCannotOpen;
+  // The size of a regular file is known beforehand: a huge one is refused
+  // unread, and asking for one byte more than its size shows its end in one
+  // read. A pipe is read in chunks and bounded while reading.
+  if (regular && static_cast<std::uintmax_t>(status.st_size) > max_bytes) {
+    return ReadFileResult::kTooLarge;
+  }
   constexpr std::size_t kChunk = 1 << 16;
   // One byte beyond the bound is read at most: it tells a file too large.
   const std::size_t limit = max_bytes < SIZE_MAX ? max_bytes + 1 : SIZE_MAX;
-  std::size_t want = static_cast<std::size_t>(status.st_size) + 1;
+  std::size_t want = regular ? static_cast<std::size_t>(status.st_size) + 1 : kChunk;
   for (;;) {
     const std::size_t room = std::min(want, limit - bytes->size());
     const std::size_t before = bytes->size();
@@ -61,9 +67,9 @@ ReadFileResult ReadWholeFile(const char* path, std::size_t max_bytes,
       bytes->clear();
       return ReadFileResult::kTooLarge;
     }
-    // A file reads short only at its end (it may have grown since fstat:
-    // then the chunks go on).
-    if (static_cast<std::size_t>(got) < room) break;
+    // A regular file reads short only at its end (it may have grown since
+    // fstat: then the chunks go on); a pipe ends with a read of nothing.
+    if (got == 0 || (regular && static_cast<std::size_t>(got) < room)) break;
     want = kChunk;
   }
   return ReadFileResult::kOk;

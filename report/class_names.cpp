@@ -51,9 +51,10 @@ bool SplitLine(const std::string& line, std::int32_t* label, std::string* name) 
 
 bool LoadClassNames(const std::string& path, TClassNames* names, std::string* error) {
   std::vector<std::uint8_t> bytes;
-  const ReadFileResult read = path.find('\0') != std::string::npos
-                                  ? ReadFileResult::kCannotOpen
-                                  : ReadWholeFile(path.c_str(), kMaxClassNamesFileBytes, &bytes);
+  const ReadFileResult read =
+      path.find('\0') != std::string::npos
+          ? ReadFileResult::kCannotOpen
+          : ReadWholeFile(path.c_str(), kMaxClassNamesFileBytes, FileKinds::kPipesToo, &bytes);
   if (read == ReadFileResult::kCannotOpen) {
     *error = "cannot read the class names file " + QuotedPath(path);
     return false;

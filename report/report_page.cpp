@@ -138,9 +138,10 @@ void PutPerClass(const TReportPage& page, std::FILE* out) {
 // The picture file itself as a data: URI, or a placeholder saying why not.
 std::string Picture(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  const ReadFileResult read = path.find('\0') != std::string::npos
-                                  ? ReadFileResult::kCannotOpen
-                                  : ReadWholeFile(path.c_str(), kMaxEmbeddedPictureBytes, &bytes);
+  const ReadFileResult read =
+      path.find('\0') != std::string::npos
+          ? ReadFileResult::kCannotOpen
+          : ReadWholeFile(path.c_str(), kMaxEmbeddedPictureBytes, FileKinds::kRegularOnly, &bytes);
   if (read == ReadFileResult::kTooLarge) return "<div class=\"missing\">too large</div>";
   if (read != ReadFileResult::kOk || bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') {
     return "<div class=\"missing\">unreadable</div>";

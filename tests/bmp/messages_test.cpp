@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -215,24 +216,56 @@ TEST(BmpMessages, ReadWholeFileStopsAtItsBound) {
   TempDir dir;
   const std::string path = dir.Write("eleven", std::string(11, 'x'));
   std::vector<std::uint8_t> bytes;
-  EXPECT_EQ(ReadWholeFile(path.c_str(), 11, &bytes), ReadFileResult::kOk);
-  EXPECT_EQ(bytes.size(), 11u);
-  EXPECT_EQ(ReadWholeFile(path.c_str(), 10, &bytes), ReadFileResult::kTooLarge);
-  EXPECT_TRUE(bytes.empty());
-  EXPECT_EQ(ReadWholeFile(dir.Write("empty", "").c_str(), 10, &bytes), ReadFileResult::kOk);
-  EXPECT_TRUE(bytes.empty());
-  EXPECT_EQ(ReadWholeFile(dir.path().c_str(), 10, &bytes), ReadFileResult::kCannotOpen);
-  EXPECT_EQ(ReadWholeFile((dir.path() + "/missing").c_str(), 10, &bytes),
-            ReadFileResult::kCannotOpen);
-  // A pipe holding bytes is no regular file either.
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  ASSERT_EQ(write(ends[1], "BM", 2), 2);
-  EXPECT_EQ(ReadWholeFile(("/dev/fd/" + std::to_string(ends[0])).c_str(), 200000, &bytes),
-            ReadFileResult::kCannotOpen);
-  close(ends[0]);
-  close(ends[1]);
-  EXPECT_TRUE(bytes.empty());
+  for (const FileKinds kinds : {FileKinds::kRegularOnly, FileKinds::kPipesToo}) {
+    EXPECT_EQ(ReadWholeFile(path.c_str(), 11, kinds, &bytes), ReadFileResult::kOk);
+    EXPECT_EQ(bytes.size(), 11u);
+    EXPECT_EQ(ReadWholeFile(path.c_str(), 10, kinds, &bytes), ReadFileResult::kTooLarge);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(ReadWholeFile(dir.Write("empty", "").c_str(), 10, kinds, &bytes),
+              ReadFileResult::kOk);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(ReadWholeFile(dir.path().c_str(), 10, kinds, &bytes), ReadFileResult::kCannotOpen);
+    EXPECT_EQ(ReadWholeFile((dir.path() + "/missing").c_str(), 10, kinds, &bytes),
+              ReadFileResult::kCannotOpen);
+  }
+}
+
+// A pipe holding bytes is no regular file: a picture may not be one, a text
+// file named on the command line may, and is read to its end, within bounds.
+TEST(BmpMessages, ReadWholeFileTakesAPipeOnlyWhereAllowed) {
+  struct Case {
+    FileKinds kinds;
+    std::size_t max_bytes;
+    ReadFileResult want;
+    std::size_t want_size;
+  };
+  const Case cases[] = {
+      {FileKinds::kRegularOnly, 200000, ReadFileResult::kCannotOpen, 0},
+      {FileKinds::kPipesToo, 200000, ReadFileResult::kOk, 100000},
+      {FileKinds::kPipesToo, 99999, ReadFileResult::kTooLarge, 0},
+  };
+  // A writer left behind gets EPIPE instead of ending the test.
+  void (*const previous)(int) = signal(SIGPIPE, SIG_IGN);
+  for (const Case& c : cases) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    // More than a pipe's buffer, so the reader must read while it is written.
+    std::thread writer([&ends] {
+      const std::string chunk(1000, 'x');
+      for (int i = 0; i < 100; ++i) {
+        if (write(ends[1], chunk.data(), chunk.size()) < 0) break;
+      }
+      close(ends[1]);
+    });
+    std::vector<std::uint8_t> bytes;
+    const ReadFileResult got =
+        ReadWholeFile(("/dev/fd/" + std::to_string(ends[0])).c_str(), c.max_bytes, c.kinds, &bytes);
+    close(ends[0]);  // a writer still blocked gets EPIPE and ends
+    writer.join();
+    EXPECT_EQ(got, c.want) << c.max_bytes;
+    EXPECT_EQ(bytes.size(), c.want_size) << c.max_bytes;
+  }
+  signal(SIGPIPE, previous);
 }
 
 struct OutsideRead {

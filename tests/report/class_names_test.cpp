@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 #include "report/class_names.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,6 +66,20 @@ TEST(LoadClassNames, RefusesAFileThatCannotBeRead) {
   EXPECT_FALSE(LoadClassNames(dir / "missing.txt", &names, &error));
   EXPECT_EQ(error, "cannot read the class names file \"" + dir / "missing.txt" + "\"");
   EXPECT_FALSE(LoadClassNames(dir.path(), &names, &error));
+}
+
+// As a shell's process substitution gives it: a pipe, read to its end.
+TEST(LoadClassNames, ReadsAPipe) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string content = "0 T-shirt/top\n1 Trouser\n";
+  ASSERT_EQ(write(ends[1], content.data(), content.size()), static_cast<ssize_t>(content.size()));
+  close(ends[1]);
+  TClassNames names;
+  std::string error;
+  EXPECT_TRUE(LoadClassNames("/dev/fd/" + std::to_string(ends[0]), &names, &error)) << error;
+  close(ends[0]);
+  EXPECT_EQ(names, (TClassNames{{0, "T-shirt/top"}, {1, "Trouser"}}));
 }
 
 TEST(ClassTitle, IsTheNameWhenKnownElseTheLabel) {
