@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cmdline/program_edge.h"
-#include "evaluate/label_map.h"
+#include "labels/label_map.h"
 #include "messages/quoted_path.h"
 #include "output/replace_file.h"
 #include "report/class_names.h"
