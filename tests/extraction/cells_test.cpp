@@ -18,6 +18,7 @@
 #include "extraction/gradients/gradient.h"
 #include "extraction/gradients/matrix.h"
 #include "feature_test_support.h"
+#include "tests/support/standard_output.h"
 
 namespace {
 
@@ -338,7 +339,7 @@ TEST_F(HistogramTest, LastPixelOfABinWinsAndUnreachedBinsKeepTheirValues) {
 TEST_F(HistogramTest, ReadsBeyondOneMirrorWidthRaise) {
   Matrix<double> small_magnitude(15, 15), small_direction(15, 15);
   std::vector<float> buffer(8, 0.0f);
-  feature_test::CoutCapture capture;
+  CoutCapture capture;
   try {
     Histogram(small_magnitude, small_direction, {Squares{27, 0, 30, 3}}, 8, buffer);
     ADD_FAILURE() << "no error";
