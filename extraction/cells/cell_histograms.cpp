@@ -302,7 +302,8 @@ CELLS_INLINE void CellHistogramsIn(const Matrix<double>& gx, const Matrix<double
     FoldAnyRun(placed, run, &offsets, &folded, out, squared_length);
   }
   // Each cell scaled to unit length; a cell of zeros (length 0) stays zeros,
-  // which dividing by 1 keeps without a branch.
+  // which dividing by 1 keeps without a branch. The roots take a loop of
+  // their own, which vectorises (this file is built without errno for sqrt).
   float norm[kCellCount];
   for (std::size_t k = 0; k < cell_count; ++k) {
     norm[k] = static_cast<float>(std::sqrt(squared_length[k]));
