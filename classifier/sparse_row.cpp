@@ -33,7 +33,9 @@ constexpr std::array<GroupPlaces, 256> kGroupPlaces = MakeGroupPlaces();
 typedef float FourFloats __attribute__((vector_size(16)));
 typedef std::int32_t FourInts __attribute__((vector_size(16)));
 
-// Bit t set for each non-zero value among the eight from values on.
+// Bit t set for each non-zero value among the eight from values on. A lane
+// comparison gives all bits set where it holds, so & keeps each non-zero
+// lane's own bit, and or-ing the four lanes gathers them.
 unsigned NonZeroPattern(const float* values) {
   FourFloats low, high;
   std::memcpy(&low, values, sizeof low);
@@ -57,9 +59,11 @@ feature_node* WriteSparseRow(const std::vector<float>& features, feature_node* r
   const std::size_t count = features.size();
   // Every value is written, a zero to the place of the next non-zero value,
   // which then overwrites it: a branch on a quarter-filled vector's zeros
-  // would be mispredicted often. Eight values at a time, each to its place
-  // from a table, so that no value waits for the one before to move the
-  // row on. The writes never pass the terminator's node.
+  // would be mispredicted often. Eight values at a time: their pattern of
+  // non-zero values picks from kGroupPlaces each one's place (the number of
+  // non-zero values before it in the group) and how far the row moves, so
+  // that no write waits for the one before to move the row on, as in the
+  // loop for the last values. The writes never pass the terminator's node.
   std::size_t j = 0;
   for (; j + 8 <= count; j += 8) {
     const GroupPlaces& places = kGroupPlaces[NonZeroPattern(values + j)];

@@ -3,8 +3,8 @@
 
 #include "cmdline/program_edge.h"
 #include "evaluate/command_line.h"
-#include "evaluate/label_map.h"
 #include "evaluate/test_labels.h"
+#include "labels/label_map.h"
 
 namespace {
 

@@ -60,7 +60,7 @@ const std::vector<float>& ImageFeatures::Compute(const BMP& image) {
   if (fastest_) {
     Sobel_x(intensity_, gx_);
     Sobel_y(intensity_, gy_);
-    CellHistograms(gx_, gy_, pixels_, buffer_);  // starts from a zeroed buffer
+    CellHistograms(gx_, gy_, pixels_, buffer_);  // writes every value: nothing to clear
     return buffer_;
   }
   Sobel_x_ThroughAccessors(intensity_, gx_);

@@ -2,7 +2,8 @@
 
 void DefineFeaturesOptions(CommandLineProcessing::ArgvParser& parser) {
   using namespace CommandLineProcessing;
-  parser.setIntroductoryDescription("Pellumar course, feature export for task 2. Talverin, 2013.");
+  parser.setIntroductoryDescription(
+      "Writes the feature vectors of a data set's pictures in LIBLINEAR's format.");
   parser.setHelpOption("h", "help", "Print this help message");
   parser.defineOption("data_set", "File with dataset", RequiresValue | RequiredOption);
   parser.defineOption("output", "Path to file to save feature vectors (standard output if absent)",

@@ -2,7 +2,8 @@
 
 void DefineReportOptions(CommandLineProcessing::ArgvParser& parser) {
   using namespace CommandLineProcessing;
-  parser.setIntroductoryDescription("Pellumar course, report page for task 2. Talverin, 2013.");
+  parser.setIntroductoryDescription(
+      "Writes an HTML page that compares predicted labels with the ground truth.");
   parser.setHelpOption("h", "help", "Print this help message");
   parser.defineOption("gt_labels", "File with ground truth labels", RequiresValue | RequiredOption);
   parser.defineOption("predicted_labels", "File with predicted labels",

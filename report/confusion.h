@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "evaluate/label_map.h"
-#include "evaluate/pair_labels.h"
+#include "labels/label_map.h"
+#include "labels/pair_labels.h"
 
 struct TMisclassified {
   std::string path;

@@ -13,8 +13,12 @@
 
 namespace {
 
-typedef float Floats __attribute__((vector_size(16)));
+// Two pixels' responses, and what the bin rule makes of them lane by lane.
 typedef double Doubles __attribute__((vector_size(16)));
+typedef std::int64_t Masks __attribute__((vector_size(16)));
+typedef std::int32_t TwoInts __attribute__((vector_size(8)));
+typedef float TwoFloats __attribute__((vector_size(8)));
+typedef float Floats __attribute__((vector_size(16)));
 
 // A cell's eight bins as 32-bit lanes that hold floats' bits, in one of two
 // forms with the same layout in memory: two four-lane vectors, which every
@@ -37,32 +41,39 @@ static_assert(kBinCount == 8 && sizeof(TwoHalves) == kBinCount * sizeof(float) &
 // reference: by value they would change the calling convention.
 #define CELLS_INLINE inline __attribute__((always_inline))
 
-// kOnlyLane[b]: lane b's bits set, no other's.
+// How a cell's bins are filled without a store to a bin chosen at run time.
+// Each pixel becomes, once, eight lanes: its value in the lane of its bin,
+// zeros in the other seven (Place). A cell then starts from eight zero lanes
+// and takes each of its pixels in scan order (Replace): where the pixel's
+// lane is zero the cell keeps its lane, elsewhere it takes the pixel's. That
+// is Histogram's "the last pixel of a bin wins", in three vector operations
+// per pixel on a cell held in registers: no buffer to clear, and no store to
+// a bin known only at run time, whose following loads must wait on it (it
+// measured slower, docs/benchmarks.md).
+//
+// A value of 0.0 (all bits clear) must still replace its bin, so the
+// pixel's lane carries a mark, the sign bit: the values are squared lengths,
+// never negative, so that bit says nothing else. Unmark clears it once per
+// cell, leaving the value's own bits.
+constexpr std::uint32_t kMark = 0x80000000u;
+
+// kOnlyLane[b]: lane b's bits set, no other's; Place ands it with the
+// marked value, which puts the value in lane b with no branch on b.
 constexpr std::uint32_t kAll = ~0u;
 alignas(32) constexpr std::uint32_t kOnlyLane[kBinCount][kBinCount] = {
     {kAll, 0, 0, 0, 0, 0, 0, 0}, {0, kAll, 0, 0, 0, 0, 0, 0}, {0, 0, kAll, 0, 0, 0, 0, 0},
     {0, 0, 0, kAll, 0, 0, 0, 0}, {0, 0, 0, 0, kAll, 0, 0, 0}, {0, 0, 0, 0, 0, kAll, 0, 0},
     {0, 0, 0, 0, 0, 0, kAll, 0}, {0, 0, 0, 0, 0, 0, 0, kAll}};
 
-// Marks the lane of a pixel's bin, so that a value of zero still replaces
-// what the bin held; values are never negative, so the sign bit is free.
-constexpr std::uint32_t kMark = 0x80000000u;
-
-// The read-only accessor's rule on a matrix that covers its storage.
-int Mirror(int index, int size) {
-  if (index < 0) index = -index - 1;
-  if (index >= size) index = 2 * size - index - 1;
-  return index;
-}
-
-bool InMirrorReach(int first, int last, int size) {
-  return first >= -2 * size && last <= 2 * size - 1;
-}
-
-// The bin rule without atan2. Within a quadrant, the angle phi from the x
-// axis is below pi/8 when below_eighth = |gy| - tan(pi/8) |gx| < 0 and above
-// 3pi/8 when above_three_eighths = |gx| - tan(pi/8) |gy| < 0. Their rounding
-// errors are near 1e-16 * scale (|gx| + |gy|), far inside a margin of
+// The bin rule (BinOf of atan2(gy, gx), as Angle and Histogram apply it),
+// for two pixels at once and mostly without atan2. This is its only form
+// here: one pixel takes both lanes (OrientationBin, a row's odd last pixel),
+// and the tests hold it to atan2 and BinOf.
+//
+// Within a quadrant, the angle phi from the x axis is below pi/8 when
+// below_eighth = |gy| - tan(pi/8) |gx| < 0 and above 3pi/8 when
+// above_three_eighths = |gx| - tan(pi/8) |gy| < 0. Their rounding errors are
+// near 1e-16 * scale (|gx| + |gy|), far inside a margin of
 // kRelativeMargin * scale, and atan2 plus the division by w move a boundary
 // by about 1e-15: outside the margin the signs decide what atan2 would.
 constexpr double kTanEighth = 0.41421356237309504880;  // tan(pi / 8)
@@ -76,30 +87,62 @@ constexpr double kSmallestScale = 1e-290;  // keeps the products clear of subnor
 constexpr int kBinOfZone[12] = {4, 5, 6, 0, 7, 6, 4, 3, 2, 0, 1, 2};
 static_assert(kBinCount == 8, "the table holds the 8-bin layout");
 
-// OrientationBin, here to be inlined into the per-pixel loop.
-inline int GradientBin(double gx, double gy) {
-  const double ax = std::fabs(gx);
-  const double ay = std::fabs(gy);
-  const double scale = ax + ay;
-  const double below_eighth = ay - kTanEighth * ax;
-  const double above_three_eighths = ax - kTanEighth * ay;
-  const double margin = kRelativeMargin * scale;
-  // No gradient, common in flat parts of a picture: atan2 gives +-0 for a
-  // positive zero gx (bin 4) and +-pi for a negative one (bin 0).
-  if (scale == 0) return std::signbit(gx) ? 0 : 4;
-  // Also takes infinities, NaNs and the tiniest values.
-  if (!(scale >= kSmallestScale) || !(std::fabs(below_eighth) > margin) ||
-      !(std::fabs(above_three_eighths) > margin)) {
-    return BinOf(std::atan2(gy, gx), kBinCount);
-  }
-  // Summed rather than branched, as a noisy picture's zones are unpredictable.
-  const int zone = (below_eighth > 0) + (above_three_eighths < 0);
-  return kBinOfZone[(gy < 0) * 6 + (gx < 0) * 3 + zone];
+// What the signs say of two directions. A vector comparison gives all bits
+// set (-1) in a lane where it holds and 0 elsewhere, so `(test) & k` is k or
+// 0 and the sums below are kBinOfZone's index without a branch: a noisy
+// picture's zones are unpredictable, and a mispredicted branch would cost
+// more than the whole rule.
+struct TwoDirections {
+  Masks decided;  // all bits set where the signs decide the bin
+  Masks zone;     // the index into kBinOfZone, where decided
+};
+
+CELLS_INLINE TwoDirections DecideDirections(Doubles gx, Doubles gy) {
+  // Clearing the sign bit is fabs, lane by lane.
+  const Masks sign = {INT64_MIN, INT64_MIN};
+  const Doubles ax = reinterpret_cast<Doubles>(reinterpret_cast<Masks>(gx) & ~sign);
+  const Doubles ay = reinterpret_cast<Doubles>(reinterpret_cast<Masks>(gy) & ~sign);
+  const Doubles scale = ax + ay;
+  const Doubles below_eighth = ay - kTanEighth * ax;
+  const Doubles above_three_eighths = ax - kTanEighth * ay;
+  const Doubles margin = kRelativeMargin * scale;
+  const Doubles below_size =
+      reinterpret_cast<Doubles>(reinterpret_cast<Masks>(below_eighth) & ~sign);
+  const Doubles above_size =
+      reinterpret_cast<Doubles>(reinterpret_cast<Masks>(above_three_eighths) & ~sign);
+  // No gradient, common in flat parts of a picture, is decided: atan2 gives
+  // +-0 for a positive zero gx (bin 4) and +-pi for a negative one (bin 0).
+  // Left to atan2: directions within the margin of a boundary, infinities,
+  // NaNs (every comparison with one fails) and the tiniest values.
+  const Masks decided =
+      (scale == 0) | ((scale >= kSmallestScale) & (below_size > margin) & (above_size > margin));
+  // The sign bit of gx stands for gx < 0, which also bins a gradient of
+  // zero (+0: bin 4, -0: bin 0); a non-zero gradient with gx = -0 is in
+  // zone 2, where both signs give the same bin.
+  const Masks zone = ((gy < 0) & 6) + ((reinterpret_cast<Masks>(gx) < 0) & 3) +
+                     ((below_eighth > 0) & 1) + ((above_three_eighths < 0) & 1);
+  return TwoDirections{decided, zone};
 }
 
-// A pixel as a cell's eight bins would see it alone: the gradient's squared
-// length of the truncated responses (|.| as a float), marked, in the lane of
-// bin b, zeros elsewhere.
+// The bin of the direction in the given lane.
+CELLS_INLINE int BinOfLane(const TwoDirections& directions, Doubles gx, Doubles gy, int lane) {
+  if (directions.decided[lane] != 0) return kBinOfZone[directions.zone[lane]];
+  return BinOf(std::atan2(gy[lane], gx[lane]), kBinCount);
+}
+
+// Gradient's squared length of the responses truncated to ints, |.| as a
+// float (Histogram's value), for two pixels. The responses are Sobel's of
+// intensities in 0..255, so the truncated ones and their squares stay far
+// inside an int: the sum of whole numbers far below 2^53 is the same in a
+// double, and a square is never negative.
+CELLS_INLINE TwoFloats SquaredLengths(Doubles gx, Doubles gy) {
+  const Doubles tx = __builtin_convertvector(__builtin_convertvector(gx, TwoInts), Doubles);
+  const Doubles ty = __builtin_convertvector(__builtin_convertvector(gy, TwoInts), Doubles);
+  return __builtin_convertvector(tx * tx + ty * ty, TwoFloats);
+}
+
+// A pixel as a cell's eight bins would see it alone: its value, marked, in
+// the lane of bin b, zeros elsewhere.
 template <typename Lanes>
 CELLS_INLINE void Place(float value, int b, Lanes* placed) {
   std::uint32_t bits;
@@ -116,7 +159,9 @@ CELLS_INLINE void Place(float value, int b, Lanes* placed) {
   *placed = lanes;
 }
 
-// The pixel replaces its own bin of the cell; the other bins stay.
+// The pixel replaces its own bin of the cell; the other bins stay. A lane
+// comparison gives all bits set where it holds, so (pixel == 0) keeps
+// exactly the cell's other lanes, and | pixel fills the one that is left.
 CELLS_INLINE void Replace(const EightLanes& pixel, EightLanes* lanes) {
   *lanes = (*lanes & (pixel == 0)) | pixel;
 }
@@ -152,57 +197,24 @@ CELLS_INLINE void DivideCell(float divisor, float* cell) {
   }
 }
 
-float SquaredLength(double gx, double gy) {
-  const std::int32_t x = static_cast<std::int32_t>(gx);
-  const std::int32_t y = static_cast<std::int32_t>(gy);
-  return static_cast<float>(std::fabs(static_cast<double>(x * x + y * y)));
-}
-
-typedef std::int64_t Masks __attribute__((vector_size(16)));
-typedef std::int32_t TwoInts __attribute__((vector_size(8)));
-typedef float TwoFloats __attribute__((vector_size(8)));
-
-// One row of pixels, two at a time: GradientBin's arithmetic on both lanes
-// at once, the same operations in the same order. A lane that the signs do
-// not decide (near a bin boundary, or not a finite gradient) takes
-// GradientBin itself. The responses are Sobel's of intensities in 0..255, so
-// the truncated ones and their squares stay far inside an int.
+// A row of pixels as Place makes them, two at a time; an odd last pixel
+// fills both lanes and keeps the first.
 template <typename Lanes>
 CELLS_INLINE void PlaceRow(const double* x_row, const double* y_row, int cols, Lanes* placed) {
-  const Masks sign = {INT64_MIN, INT64_MIN};
   int j = 0;
   for (; j + 2 <= cols; j += 2) {
     Doubles gx, gy;
     std::memcpy(&gx, x_row + j, sizeof gx);
     std::memcpy(&gy, y_row + j, sizeof gy);
-    const Doubles tx = __builtin_convertvector(__builtin_convertvector(gx, TwoInts), Doubles);
-    const Doubles ty = __builtin_convertvector(__builtin_convertvector(gy, TwoInts), Doubles);
-    // Whole numbers far below 2^53: the same sum as in an int, then a float.
-    const TwoFloats value = __builtin_convertvector(tx * tx + ty * ty, TwoFloats);
-    const Doubles ax = reinterpret_cast<Doubles>(reinterpret_cast<Masks>(gx) & ~sign);
-    const Doubles ay = reinterpret_cast<Doubles>(reinterpret_cast<Masks>(gy) & ~sign);
-    const Doubles scale = ax + ay;
-    const Doubles below_eighth = ay - kTanEighth * ax;
-    const Doubles above_three_eighths = ax - kTanEighth * ay;
-    const Doubles margin = kRelativeMargin * scale;
-    const Doubles below_size =
-        reinterpret_cast<Doubles>(reinterpret_cast<Masks>(below_eighth) & ~sign);
-    const Doubles above_size =
-        reinterpret_cast<Doubles>(reinterpret_cast<Masks>(above_three_eighths) & ~sign);
-    const Masks decided =
-        (scale == 0) | ((scale >= kSmallestScale) & (below_size > margin) & (above_size > margin));
-    // The sign bit of gx stands for gx < 0, which also bins a gradient of
-    // zero (+0: bin 4, -0: bin 0); a non-zero gradient with gx = -0 is in
-    // zone 2, where both signs give the same bin.
-    const Masks index = ((gy < 0) & 6) + ((reinterpret_cast<Masks>(gx) < 0) & 3) +
-                        ((below_eighth > 0) & 1) + ((above_three_eighths < 0) & 1);
-    for (int lane = 0; lane < 2; ++lane) {
-      const int b = decided[lane] != 0 ? kBinOfZone[index[lane]] : GradientBin(gx[lane], gy[lane]);
-      Place(value[lane], b, &placed[j + lane]);
-    }
+    const TwoFloats value = SquaredLengths(gx, gy);
+    const TwoDirections directions = DecideDirections(gx, gy);
+    Place(value[0], BinOfLane(directions, gx, gy, 0), &placed[j]);
+    Place(value[1], BinOfLane(directions, gx, gy, 1), &placed[j + 1]);
   }
-  for (; j < cols; ++j) {
-    Place(SquaredLength(x_row[j], y_row[j]), GradientBin(x_row[j], y_row[j]), &placed[j]);
+  if (j < cols) {
+    const Doubles gx = {x_row[j], x_row[j]};
+    const Doubles gy = {y_row[j], y_row[j]};
+    Place(SquaredLengths(gx, gy)[0], BinOfLane(DecideDirections(gx, gy), gx, gy, 0), &placed[j]);
   }
 }
 
@@ -239,17 +251,31 @@ CELLS_INLINE void FoldRun(const Lanes* placed, std::size_t cells, int count,
   *k += cells;
 }
 
-// FoldRun with the count fixed when it is one of kCounts (the layout's cell
-// sizes).
-template <typename Lanes, int... kCounts>
+// FoldRun with the count fixed for the layout's cell sizes (pairs, triples,
+// 3 x 3, 4 x 4 and 5 x 5 squares), any other count as it comes.
+template <typename Lanes>
 CELLS_INLINE void FoldAnyRun(const Lanes* placed, const CellRun& run, const std::uint16_t** offsets,
                              std::size_t* k, float* out, double* squared_length) {
   const int count = run.pixels_per_cell;
-  const bool fixed =
-      ((count == kCounts &&
-        (FoldRun<kCounts>(placed, run.cells, count, offsets, k, out, squared_length), true)) ||
-       ...);
-  if (!fixed) FoldRun<0>(placed, run.cells, count, offsets, k, out, squared_length);
+  switch (count) {
+    case 2:
+      FoldRun<2>(placed, run.cells, count, offsets, k, out, squared_length);
+      break;
+    case 3:
+      FoldRun<3>(placed, run.cells, count, offsets, k, out, squared_length);
+      break;
+    case 9:
+      FoldRun<9>(placed, run.cells, count, offsets, k, out, squared_length);
+      break;
+    case 16:
+      FoldRun<16>(placed, run.cells, count, offsets, k, out, squared_length);
+      break;
+    case 25:
+      FoldRun<25>(placed, run.cells, count, offsets, k, out, squared_length);
+      break;
+    default:
+      FoldRun<0>(placed, run.cells, count, offsets, k, out, squared_length);
+  }
 }
 
 // CellHistograms with a cell's bins in the given form.
@@ -273,10 +299,11 @@ CELLS_INLINE void CellHistogramsIn(const Matrix<double>& gx, const Matrix<double
   double squared_length[kCellCount];
   std::size_t folded = 0;
   for (const CellRun& run : pixels.runs) {
-    FoldAnyRun<Lanes, 2, 3, 9, 16, 25>(placed, run, &offsets, &folded, out, squared_length);
+    FoldAnyRun(placed, run, &offsets, &folded, out, squared_length);
   }
   // Each cell scaled to unit length; a cell of zeros (length 0) stays zeros,
-  // which dividing by 1 keeps without a branch.
+  // which dividing by 1 keeps without a branch. The roots take a loop of
+  // their own, which vectorises (this file is built without errno for sqrt).
   float norm[kCellCount];
   for (std::size_t k = 0; k < cell_count; ++k) {
     norm[k] = static_cast<float>(std::sqrt(squared_length[k]));
@@ -315,14 +342,12 @@ bool ResolveCellPixels(const std::vector<Squares>& cells, int rows, int cols, Ce
   pixels->runs.clear();
   for (const Squares& cell : cells) {
     const bool empty = cell.first_row > cell.last_row || cell.first_col > cell.last_col;
-    if (!empty && (!InMirrorReach(cell.first_row, cell.last_row, rows) ||
-                   !InMirrorReach(cell.first_col, cell.last_col, cols))) {
-      return false;
-    }
     for (int i = cell.first_row; !empty && i <= cell.last_row; ++i) {
       for (int j = cell.first_col; j <= cell.last_col; ++j) {
-        pixels->offsets.push_back(
-            static_cast<std::uint16_t>(Mirror(i, rows) * cols + Mirror(j, cols)));
+        const std::int64_t row = MirrorIndex(i, rows);
+        const std::int64_t col = MirrorIndex(j, cols);
+        if (row < 0 || row >= rows || col < 0 || col >= cols) return false;
+        pixels->offsets.push_back(static_cast<std::uint16_t>(row * cols + col));
       }
     }
     const int count =
@@ -336,7 +361,9 @@ bool ResolveCellPixels(const std::vector<Squares>& cells, int rows, int cols, Ce
 }
 
 int OrientationBin(double gx, double gy) {
-  return GradientBin(gx, gy);
+  const Doubles x = {gx, gx};
+  const Doubles y = {gy, gy};
+  return BinOfLane(DecideDirections(x, y), x, y, 0);
 }
 
 bool CellHistogramsHaveAvx2() {

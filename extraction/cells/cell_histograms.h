@@ -29,14 +29,15 @@ struct CellPixels {
   std::vector<CellRun> runs;
 };
 
-// False, leaving *pixels unspecified, when a side is outside 1..kFrameSide or a
-// cell reaches beyond one mirror width (where the read-only accessor fails),
-// or there are more cells than the layout's.
+// False, leaving *pixels unspecified, when a side is outside 1..kFrameSide, a
+// cell reaches a pixel that MirrorIndex does not bring inside (where the
+// read-only accessor fails), or there are more cells than the layout's.
 bool ResolveCellPixels(const std::vector<Squares>& cells, int rows, int cols, CellPixels* pixels);
 
-// Bin (of kBinCount) of the direction atan2(gy, gx) under the histogram's rule.
-// Decided from the signs and tan(pi / 8) unless the direction lies within
-// about 1e-9 of a bin boundary, where atan2 itself decides.
+// Bin (of kBinCount) of the direction atan2(gy, gx) under the histogram's rule,
+// by the code CellHistograms bins with. Decided from the signs and
+// tan(pi / 8) unless the direction lies within about 1e-9 of a bin boundary,
+// where atan2 itself decides.
 int OrientationBin(double gx, double gy);
 
 // Which instructions CellHistograms may use; the vectors are the same bits

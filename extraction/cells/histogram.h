@@ -9,7 +9,8 @@
 // Bin of direction theta within its cell: c = theta / w with w = pi /
 // bin_count; the odd multiples of w are the boundaries, and a direction on one
 // goes to the bin farther from 0. Bin bin_count / 2 holds direction 0, bin 0
-// +-pi.
+// +-pi. CellHistograms bins the same way mostly without atan2
+// (DecideDirections in cell_histograms.cpp); the tests hold it to this rule.
 int BinOf(double theta, int bin_count);
 
 // For every pixel of every cell, in scan order, assigns |magnitude| to the

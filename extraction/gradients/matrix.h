@@ -1,12 +1,22 @@
 #pragma once
 // Row-major 2-D matrix with shared element storage and two border rules:
-// the writable accessor is strict, the read-only one mirrors indices that
-// fall up to one matrix width outside the storage back into it.
+// the writable accessor is strict, the read-only one mirrors indices outside
+// the storage back into it (MirrorIndex), as far as that reaches.
 
 #include <cstdint>
 #include <iostream>
 #include <memory>
 #include <string>
+
+// The read-only accessor's border rule for one index of a side of size
+// elements: -1 reads 0, size reads size - 1, and so on outwards. The result
+// lies inside 0 .. size - 1 exactly for index from -2 size to 2 size - 1;
+// anything farther stays outside, where the accessor throws.
+constexpr std::int64_t MirrorIndex(std::int64_t index, std::int64_t size) {
+  if (index < 0) index = -index - 1;
+  if (index >= size) index = 2 * size - index - 1;
+  return index;
+}
 
 template <typename T>
 class Matrix {
@@ -45,15 +55,11 @@ class Matrix {
     throw std::string("Out of bounds. Operator ().");
   }
 
-  // Mirroring: -1 reads index 0, storage_rows reads the last row, so every
-  // index from -2R to 2R - 1 is served. Anything farther throws, silently.
+  // Mirroring (MirrorIndex on each side of the storage), so every index from
+  // -2R to 2R - 1 is served. Anything farther throws, silently.
   const T& operator()(std::int32_t row, std::int32_t col, std::int32_t /*unused*/ = 0) const {
-    std::int64_t r = static_cast<std::int64_t>(row) + prows;
-    std::int64_t c = static_cast<std::int64_t>(col) + pcols;
-    if (r < 0) r = -r - 1;
-    if (c < 0) c = -c - 1;
-    if (r >= storage_rows) r = 2 * static_cast<std::int64_t>(storage_rows) - r - 1;
-    if (c >= storage_cols) c = 2 * static_cast<std::int64_t>(storage_cols) - c - 1;
+    const std::int64_t r = MirrorIndex(static_cast<std::int64_t>(row) + prows, storage_rows);
+    const std::int64_t c = MirrorIndex(static_cast<std::int64_t>(col) + pcols, storage_cols);
     if (r < storage_rows && c < storage_cols && r >= 0 && c >= 0) {
       return data[static_cast<std::ptrdiff_t>(r * stride + c)];
     }

@@ -10,6 +10,7 @@
 #include "bmp/bmp.h"
 #include "bmp/decoder/bmp_decoder.h"
 #include "tests/support/bmp_file_builder.h"
+#include "tests/support/standard_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -286,9 +287,8 @@ TEST_P(BrokenFiles, RefusedWithItsReasonOnOneLineLeavingOnePixel) {
   BMP image;
   ASSERT_TRUE(image.ReadFromFile(good));
   ASSERT_EQ(image.TellWidth(), 3);
-  testing::internal::CaptureStdout();
-  const bool read = image.ReadFromFile(path);
-  const std::string out = testing::internal::GetCapturedStdout();
+  bool read = true;
+  const std::string out = StandardOutputOf([&] { read = image.ReadFromFile(path); });
   EXPECT_FALSE(read);
   EXPECT_EQ(out, "EasyBMP Error: " + path + ": " + broken.reason + ".\n");
   EXPECT_EQ(image.TellWidth(), 1);
@@ -303,9 +303,9 @@ TEST_P(BrokenFiles, RefusedWithItsReasonOnOneLineLeavingOnePixel) {
             broken.reason);
   BMP part;
   ASSERT_TRUE(part.ReadTopLeft(good, 2, 2));
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(part.ReadTopLeft(path, 1, 1));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), out);
+  bool read_part = true;
+  EXPECT_EQ(StandardOutputOf([&] { read_part = part.ReadTopLeft(path, 1, 1); }), out);
+  EXPECT_FALSE(read_part);
   EXPECT_EQ(part.TellWidth(), 1);
   EXPECT_EQ(part.TellHeight(), 1);
 }

@@ -14,6 +14,7 @@
 
 #include "bmp/bmp.h"
 #include "tests/support/bmp_file_builder.h"
+#include "tests/support/standard_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -65,9 +66,9 @@ void ExpectSamePixels(const TempDir& dir, const std::string& name, int width, in
   const std::string rgb = ReadFile(dir / (name + ".rgb"));
   ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width * height * 3)) << "reference pixels missing";
   BMP image;
-  testing::internal::CaptureStdout();
-  const bool read = image.ReadFromFile(dir / (name + ".bmp"));
-  const std::string out = testing::internal::GetCapturedStdout();
+  bool read = false;
+  const std::string out =
+      StandardOutputOf([&] { read = image.ReadFromFile(dir / (name + ".bmp")); });
   ASSERT_TRUE(read) << out;
   ASSERT_EQ(image.TellWidth(), width);
   ASSERT_EQ(image.TellHeight(), height);

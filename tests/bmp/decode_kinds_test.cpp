@@ -14,6 +14,7 @@
 #include "bmp/bmp.h"
 #include "bmp/decoder/bmp_decoder.h"
 #include "tests/support/bmp_file_builder.h"
+#include "tests/support/standard_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -352,9 +353,8 @@ TEST_P(DecodeKinds, DecodesEveryPixelAlsoThroughTheFile) {
   TempDir dir;
   const std::string path = dir.Write("picture.bmp", kind.file);
   BMP image;
-  testing::internal::CaptureStdout();
-  const bool read = image.ReadFromFile(path);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  bool read = false;
+  EXPECT_EQ(StandardOutputOf([&] { read = image.ReadFromFile(path); }), "");
   ASSERT_TRUE(read);
   ASSERT_EQ(image.TellWidth(), kind.width);
   ASSERT_EQ(image.TellHeight(), kind.height);
@@ -409,24 +409,23 @@ TEST_P(DecodeKinds, TopLeftPartsAgreeWithTheWholePicture) {
     }
 
     BMP part;
-    testing::internal::CaptureStdout();
-    const bool read = part.ReadTopLeft(path, columns, rows);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    bool read = false;
+    EXPECT_EQ(StandardOutputOf([&] { read = part.ReadTopLeft(path, columns, rows); }), "");
     ASSERT_TRUE(read);
     ASSERT_EQ(part.TellWidth(), w);
     ASSERT_EQ(part.TellHeight(), h);
     // Every pixel of the kept part, and the clamped reads that land in it.
     auto read_kept_part = [&](const BMP& image, std::string* out) {
       std::vector<RGBApixel> pixels;
-      testing::internal::CaptureStdout();
-      for (int y = -1; y <= h; ++y) {
-        for (int x = -1; x <= w; ++x) {
-          if (std::clamp(x, 0, w - 1) < kept_width && std::clamp(y, 0, h - 1) < kept_height) {
-            pixels.push_back(image.GetPixel(x, y));
+      *out = StandardOutputOf([&] {
+        for (int y = -1; y <= h; ++y) {
+          for (int x = -1; x <= w; ++x) {
+            if (std::clamp(x, 0, w - 1) < kept_width && std::clamp(y, 0, h - 1) < kept_height) {
+              pixels.push_back(image.GetPixel(x, y));
+            }
           }
         }
-      }
-      *out = testing::internal::GetCapturedStdout();
+      });
       return pixels;
     };
     std::string whole_out, part_out;

@@ -8,10 +8,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
-#include <functional>
 #include <grp.h>
-#include <pty.h>
-#include <termios.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,9 +16,10 @@
 #include <unistd.h>
 
 #include "bmp/bmp.h"
-#include "bmp/read_whole_file.h"
 #include "bmp/bmp_writer.h"
+#include "bmp/read_whole_file.h"
 #include "tests/support/run_program.h"
+#include "tests/support/standard_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -43,9 +41,8 @@ std::string Warning(int width, int height) {
 void ExpectOnePixel(const BMP& image) {
   EXPECT_EQ(image.TellWidth(), 1);
   EXPECT_EQ(image.TellHeight(), 1);
-  testing::internal::CaptureStdout();
-  const RGBApixel p = image.GetPixel(0, 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  RGBApixel p{1, 1, 1, 1};
+  EXPECT_EQ(StandardOutputOf([&] { p = image.GetPixel(0, 0); }), "");
   EXPECT_EQ(p.Red + p.Green + p.Blue + p.Alpha, 0);
 }
 
@@ -153,42 +150,16 @@ TEST(BmpMessages, UnopenablePathsGiveTheCannotOpenLineAndOnePixel) {
   }
 }
 
-// What action writes on standard output when that is a terminal: a
-// pseudo-terminal in raw mode, so that the bytes arrive as written.
-std::string OnTerminal(const std::function<void()>& action) {
-  int terminal = -1;
-  int program_side = -1;
-  if (openpty(&terminal, &program_side, nullptr, nullptr, nullptr) != 0) return "no terminal";
-  termios raw;
-  tcgetattr(program_side, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(program_side, TCSANOW, &raw);
-  std::cout.flush();
-  const int saved = dup(1);
-  dup2(program_side, 1);
-  action();
-  std::cout.flush();
-  dup2(saved, 1);
-  close(saved);
-  close(program_side);
-  // With the program's side closed, reading ends after the last byte written.
-  const std::string text = test_support::ReadAll(terminal);
-  close(terminal);
-  return text;
-}
-
 // A name can hold control characters: a terminal gets them escaped, a file
 // or a pipe gets the line byte for byte.
 TEST(BmpMessages, PathsAreEscapedOnlyOnATerminal) {
   TempDir dir;
   const std::string path = dir / "red\x1b[31m\tname.bmp";
   BMP image;
-  testing::internal::CaptureStdout();
-  image.ReadFromFile(path);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(StandardOutputOf([&] { image.ReadFromFile(path); }),
             "EasyBMP Error: Cannot open file " + path + " for input.\n");
   EXPECT_EQ(
-      OnTerminal([&] { image.ReadFromFile(path); }),
+      StandardOutputOf([&] { image.ReadFromFile(path); }, CaptureTo::kTerminal),
       "EasyBMP Error: Cannot open file " + dir.path() + "/red\\033[31m\\011name.bmp for input.\n");
 }
 
@@ -283,9 +254,8 @@ TEST_P(BmpOutsideReads, MoveToTheNearestEdgeWithTwoWarningLines) {
   const std::string path = dir.Write("p.bmp", Make24BitBmp(3, 2, Pattern));
   BMP image;
   ASSERT_TRUE(image.ReadFromFile(path));
-  testing::internal::CaptureStdout();
-  const RGBApixel got = image.GetPixel(read.x, read.y);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), Warning(3, 2));
+  RGBApixel got{};
+  EXPECT_EQ(StandardOutputOf([&] { got = image.GetPixel(read.x, read.y); }), Warning(3, 2));
   const RGBApixel want = Pattern(read.want_x, read.want_y);
   EXPECT_TRUE(got.Red == want.Red && got.Green == want.Green && got.Blue == want.Blue);
 }
@@ -298,11 +268,12 @@ INSTANTIATE_TEST_SUITE_P(Bmp, BmpOutsideReads,
 
 TEST(BmpMessages, EveryOutsideReadWarnsAgain) {
   BMP image;
-  testing::internal::CaptureStdout();
-  image.GetPixel(1, 0);
-  image.GetPixel(0, 1);
-  image.GetPixel(0, 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), Warning(1, 1) + Warning(1, 1));
+  EXPECT_EQ(StandardOutputOf([&] {
+              image.GetPixel(1, 0);
+              image.GetPixel(0, 1);
+              image.GetPixel(0, 0);
+            }),
+            Warning(1, 1) + Warning(1, 1));
 }
 
 std::string Repeated(const std::string& text, int times) {
@@ -312,25 +283,24 @@ std::string Repeated(const std::string& text, int times) {
 }
 
 std::string CapturedClampedReads(const BMP& image, int reads) {
-  testing::internal::CaptureStdout();
-  for (int i = 0; i < reads; ++i) image.GetPixel(-1, 0);
-  return testing::internal::GetCapturedStdout();
+  return StandardOutputOf([&] {
+    for (int i = 0; i < reads; ++i) image.GetPixel(-1, 0);
+  });
 }
 
 std::string CapturedReport(const BMP& image) {
-  testing::internal::CaptureStdout();
-  image.ReportClampedReads();
-  return testing::internal::GetCapturedStdout();
+  return StandardOutputOf([&] { image.ReportClampedReads(); });
 }
 
 // A 1 x 1 picture read in a 28 x 28 frame: 783 clamped reads, all shown.
 TEST(BmpClampedReads, OrdinaryPicturesShowEveryRead) {
   BMP image;
-  testing::internal::CaptureStdout();
-  for (int x = 0; x < 28; ++x) {
-    for (int y = 0; y < 28; ++y) image.GetPixel(x, y);
-  }
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), Repeated(Warning(1, 1), 783));
+  EXPECT_EQ(StandardOutputOf([&] {
+              for (int x = 0; x < 28; ++x) {
+                for (int y = 0; y < 28; ++y) image.GetPixel(x, y);
+              }
+            }),
+            Repeated(Warning(1, 1), 783));
   EXPECT_EQ(CapturedReport(image), "");
 }
 
@@ -356,9 +326,9 @@ TEST(BmpClampedReads, ShowTheFirstTenThousandThenCountTheRest) {
   EXPECT_EQ(CapturedClampedReads(image, 1), Warning(3, 2));
   EXPECT_EQ(CapturedReport(image), "");
   EXPECT_EQ(CapturedClampedReads(image, 10000), Repeated(Warning(3, 2), 10000));
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(image.ReadFromFile(dir / "missing.bmp"));
-  testing::internal::GetCapturedStdout();
+  bool read = true;
+  StandardOutputOf([&] { read = image.ReadFromFile(dir / "missing.bmp"); });
+  EXPECT_FALSE(read);
   EXPECT_EQ(CapturedClampedReads(image, 1), Warning(1, 1));
 }
 

@@ -11,6 +11,7 @@
 
 #include "bmp/bmp.h"
 #include "bmp/decoder/bmp_decoder.h"
+#include "tests/support/standard_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -44,17 +45,16 @@ TEST(BmpRegressions, EveryKeptInputDecodesOrIsRefused) {
       EXPECT_TRUE(decoded.pixels.empty());
     }
     BMP image;
-    testing::internal::CaptureStdout();
-    const bool read = image.ReadFromFile(input.string());
-    const std::string out = testing::internal::GetCapturedStdout();
+    bool read = false;
+    const std::string out = StandardOutputOf([&] { read = image.ReadFromFile(input.string()); });
     EXPECT_EQ(read, decoded.error.empty());
     EXPECT_EQ(out, read ? "" : "EasyBMP Error: " + input.string() + ": " + decoded.error + ".\n");
 
     // The working size of the programs at most: the same lines, sides and pixels.
     BMP part;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(part.ReadTopLeft(input.string(), 32, 32), read);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), out);
+    bool read_part = !read;
+    EXPECT_EQ(StandardOutputOf([&] { read_part = part.ReadTopLeft(input.string(), 32, 32); }), out);
+    EXPECT_EQ(read_part, read);
     ASSERT_EQ(part.TellWidth(), image.TellWidth());
     ASSERT_EQ(part.TellHeight(), image.TellHeight());
     for (int y = 0; y < std::min(32, image.TellHeight()); ++y) {

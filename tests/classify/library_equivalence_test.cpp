@@ -20,6 +20,7 @@
 #include "labels/save_predictions.h"
 #include "tests/classify/image_set.h"
 #include "tests/support/run_program.h"
+#include "tests/support/standard_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -27,28 +28,6 @@ namespace {
 using workflows_test::ImageSet;
 using workflows_test::ListText;
 using workflows_test::WriteStripes;
-
-// What body writes to standard output, std::cout and LIBLINEAR's C stream
-// alike, in the order written.
-std::string StandardOutputOf(const std::function<void()>& body) {
-  std::cout.flush();
-  std::fflush(stdout);
-  char name[] = "/tmp/library_stdout_XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) return "(no capture)";
-  unlink(name);
-  const int saved = dup(1);
-  dup2(fd, 1);
-  body();
-  std::cout.flush();
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  lseek(fd, 0, SEEK_SET);
-  const std::string text = test_support::ReadAll(fd);
-  close(fd);
-  return text;
-}
 
 // Where two long texts part, with a little context.
 std::string FirstDifference(const std::string& program, const std::string& library) {

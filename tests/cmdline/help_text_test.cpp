@@ -6,6 +6,8 @@
 #include "classify/command_line.h"
 #include "cmdline/argv_parser.h"
 #include "evaluate/command_line.h"
+#include "features/command_line.h"
+#include "report/command_line.h"
 #include "tests/support/expected_help_texts.h"
 #include "tests/support/parse_arguments.h"
 
@@ -17,7 +19,9 @@ TEST(HelpText, ProgramsByteForByte) {
     const char* help;
   };
   const Case cases[] = {{DefineClassifyOptions, kClassifyHelp},
-                        {DefineEvaluateOptions, kEvaluateHelp}};
+                        {DefineEvaluateOptions, kEvaluateHelp},
+                        {DefineFeaturesOptions, kFeaturesHelp},
+                        {DefineReportOptions, kReportHelp}};
   for (const Case& c : cases) {
     ArgvParser parser;
     c.define(parser);

@@ -14,6 +14,7 @@
 #include "cmdline/program_edge.h"
 #include "tests/support/child_process.h"
 #include "tests/support/expected_help_texts.h"
+#include "tests/support/standard_output.h"
 
 using namespace CommandLineProcessing;
 
@@ -36,9 +37,11 @@ TEST(ParseOrReport, ReportsEveryRefusalOnStandardOutputWithALineEnd) {
     SCOPED_TRACE(c.out);
     ArgvParser parser;
     DefineClassifyOptions(parser);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(ParseOrReport(parser, static_cast<int>(c.argv.size()), c.argv.data()), c.status);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+    int status = -1;
+    const std::string out = StandardOutputOf(
+        [&] { status = ParseOrReport(parser, static_cast<int>(c.argv.size()), c.argv.data()); });
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(out, c.out);
   }
 }
 

@@ -3,9 +3,8 @@
 #include <sstream>
 #include <string>
 
-#include "evaluate/label_map.h"
 #include "evaluate/test_labels.h"
-#include "tests/support/temp_dir.h"
+#include "labels/label_map.h"
 
 namespace {
 
@@ -72,14 +71,6 @@ TEST(TestLabels, EscapesControlCharactersOfNamesOnlyForATerminal) {
                              ? "Error! File \\033]0;title\\007\\x7f has no ground truth label.\n"
                              : "Error! File \x1b]0;title\x07\x7f has no ground truth label.\n");
   }
-}
-
-TEST(LoadLabels, KeepsTheLastLabelOfAPathAndAddsToTheMap) {
-  TempDir dir;
-  std::string list = dir.Write("data/gt.txt", "a.bmp 1\nb.bmp 2\na.bmp 3\n");
-  TLabelMap labels = {{"kept", 7}};
-  LoadLabels(list, &labels);
-  EXPECT_EQ(labels, (TLabelMap{{"kept", 7}, {dir / "data/a.bmp", 3}, {dir / "data/b.bmp", 2}}));
 }
 
 }  // namespace

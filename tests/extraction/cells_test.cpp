@@ -8,14 +8,17 @@
 #include <iostream>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "extraction/cells/cell_histograms.h"
 #include "extraction/cells/histogram.h"
-#include "extraction/gradients/matrix.h"
 #include "extraction/cells/squares.h"
 #include "extraction/gradients/gradient.h"
+#include "extraction/gradients/matrix.h"
 #include "feature_test_support.h"
+#include "tests/support/standard_output.h"
 
 namespace {
 
@@ -171,6 +174,50 @@ TEST(OrientationBin, AgreesWithAtan2AndTheRule) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// Gradient + Angle + Histogram on derivative images: what CellHistograms
+// must give, bit for bit.
+std::vector<float> PlainHistograms(const Matrix<double>& gx, const Matrix<double>& gy,
+                                   const std::vector<Squares>& cells) {
+  Matrix<double> magnitude(gx.n_rows, gx.n_cols), direction(gx.n_rows, gx.n_cols);
+  Gradient(gx, gy, magnitude);
+  Angle(gx, gy, direction);
+  std::vector<float> plain(cells.size() * 8, 0.0f);
+  Histogram(magnitude, direction, cells, 8, plain);
+  return plain;
+}
+
+// Fills rows x cols derivative images with the pairs from first on, in scan
+// order, wrapping around at the end.
+void FillFrom(const std::vector<std::pair<double, double>>& pairs, std::size_t first,
+              Matrix<double>* gx, Matrix<double>* gy) {
+  const int cols = gx->n_cols;
+  for (int p = 0; p < gx->n_rows * cols; ++p) {
+    const auto& [x, y] = pairs[(first + static_cast<std::size_t>(p)) % pairs.size()];
+    (*gx)(p / cols, p % cols) = x;
+    (*gy)(p / cols, p % cols) = y;
+  }
+}
+
+// Both instruction sets of CellHistograms on the same images, into buffers
+// that start as garbage (every value must be written); false after
+// reporting which one differs from the plain steps.
+bool BothAgreeWithThePlainSteps(const Matrix<double>& gx, const Matrix<double>& gy,
+                                const std::vector<Squares>& cells, const CellPixels& pixels) {
+  const std::vector<float> plain = PlainHistograms(gx, gy, cells);
+  bool agree = true;
+  for (const CellInstructions instructions :
+       {CellInstructions::kBest, CellInstructions::kBaseline}) {
+    std::vector<float> fast(plain.size(), -1.0f);
+    CellHistograms(gx, gy, pixels, fast, instructions);
+    if (std::memcmp(fast.data(), plain.data(), plain.size() * sizeof(float)) != 0) {
+      ADD_FAILURE() << (instructions == CellInstructions::kBest ? "best" : "baseline")
+                    << " differs from the plain steps";
+      agree = false;
+    }
+  }
+  return agree;
+}
+
 // CellHistograms bins two pixels at a time and folds a cell's bins in
 // vectors, with AVX2 where the processor has it; on the same derivative
 // images both ways must give Gradient + Angle + Histogram's vector bit for
@@ -184,31 +231,38 @@ TEST(CellHistograms, AgreesWithThePlainStepsOnEveryDirection) {
   const int side = 28;
   CellPixels pixels;
   ASSERT_TRUE(ResolveCellPixels(cells, side, side, &pixels));
-  Matrix<double> gx(side, side), gy(side, side), magnitude(side, side), direction(side, side);
-  std::vector<float> best(cells.size() * 8), baseline(cells.size() * 8), plain(cells.size() * 8);
+  Matrix<double> gx(side, side), gy(side, side);
   if (!CellHistogramsHaveAvx2()) std::cout << "no AVX2 here: both ways are the baseline\n";
-  int mismatches = 0;
   for (std::size_t first = 0; first < pairs.size(); first += side * side) {
-    for (int p = 0; p < side * side; ++p) {
-      const auto& [x, y] = pairs[(first + static_cast<std::size_t>(p)) % pairs.size()];
-      gx(p / side, p % side) = x;
-      gy(p / side, p % side) = y;
-    }
-    CellHistograms(gx, gy, pixels, best, CellInstructions::kBest);
-    CellHistograms(gx, gy, pixels, baseline, CellInstructions::kBaseline);
-    Gradient(gx, gy, magnitude);
-    Angle(gx, gy, direction);
-    std::fill(plain.begin(), plain.end(), 0.0f);
-    Histogram(magnitude, direction, cells, 8, plain);
-    const std::size_t bytes = plain.size() * sizeof(float);
-    for (const auto* fast : {&best, &baseline}) {
-      if (std::memcmp(fast->data(), plain.data(), bytes) != 0 && ++mismatches <= 3) {
-        ADD_FAILURE() << (fast == &best ? "best" : "baseline") << ": the pictures from pair "
-                      << first << " on differ";
+    FillFrom(pairs, first, &gx, &gy);
+    ASSERT_TRUE(BothAgreeWithThePlainSteps(gx, gy, cells, pixels))
+        << "the pictures from pair " << first << " on";
+  }
+}
+
+// At every working size, even and odd (a row's odd last pixel goes its own
+// way), each cell's mirrored pixels and bins as the plain steps have them,
+// with either instruction set.
+TEST(CellHistograms, AgreesWithThePlainStepsAtEveryWorkingSize) {
+  std::vector<std::pair<double, double>> pairs = DirectionCases();
+  pairs.resize(pairs.size() - 3);
+  std::vector<Squares> cells;
+  InitializeSquares(cells);
+  std::size_t first = 0;
+  for (int rows = 16; rows <= 32; ++rows) {
+    for (int cols = 16; cols <= 32; ++cols) {
+      SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(cols));
+      CellPixels pixels;
+      ASSERT_TRUE(ResolveCellPixels(cells, rows, cols, &pixels));
+      Matrix<double> gx(rows, cols), gy(rows, cols);
+      for (int picture = 0; picture < 3; ++picture) {
+        // Pairs from all over the list: the boundaries' come last.
+        first = (first + 7919 * static_cast<std::size_t>(rows * cols)) % pairs.size();
+        FillFrom(pairs, first, &gx, &gy);
+        ASSERT_TRUE(BothAgreeWithThePlainSteps(gx, gy, cells, pixels)) << "pair " << first;
       }
     }
   }
-  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(NormalizeHistogram, ScalesEachGroupToUnitLengthAndKeepsZeroGroups) {
@@ -285,7 +339,7 @@ TEST_F(HistogramTest, LastPixelOfABinWinsAndUnreachedBinsKeepTheirValues) {
 TEST_F(HistogramTest, ReadsBeyondOneMirrorWidthRaise) {
   Matrix<double> small_magnitude(15, 15), small_direction(15, 15);
   std::vector<float> buffer(8, 0.0f);
-  feature_test::CoutCapture capture;
+  CoutCapture capture;
   try {
     Histogram(small_magnitude, small_direction, {Squares{27, 0, 30, 3}}, 8, buffer);
     ADD_FAILURE() << "no error";

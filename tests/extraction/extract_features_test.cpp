@@ -9,10 +9,10 @@
 
 #include "extraction/extract_features.h"
 #include "feature_test_support.h"
+#include "tests/support/standard_output.h"
 
 namespace {
 
-using feature_test::CoutCapture;
 using feature_test::Gray;
 using feature_test::MakePicture;
 

@@ -16,11 +16,11 @@
 #include "extraction/extract_features.h"
 #include "extraction/load_images.h"
 #include "feature_test_support.h"
+#include "tests/support/standard_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using feature_test::CoutCapture;
 using feature_test::Gray;
 
 struct Outcome {

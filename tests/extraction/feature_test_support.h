@@ -1,11 +1,8 @@
 #pragma once
-// Helpers of the feature tests: standard output capture and in-memory
-// pictures.
+// Helpers of the feature tests: in-memory pictures.
 
 #include <cstdint>
 #include <functional>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,20 +10,6 @@
 #include "extraction/data_set.h"
 
 namespace feature_test {
-
-// Sends std::cout to a string while alive.
-class CoutCapture {
- public:
-  CoutCapture() : previous_(std::cout.rdbuf(text_.rdbuf())) {}
-  ~CoutCapture() { std::cout.rdbuf(previous_); }
-  CoutCapture(const CoutCapture&) = delete;
-  CoutCapture& operator=(const CoutCapture&) = delete;
-  std::string Text() const { return text_.str(); }
-
- private:
-  std::ostringstream text_;
-  std::streambuf* previous_;
-};
 
 using PixelAt = std::function<RGBApixel(int x, int y)>;
 

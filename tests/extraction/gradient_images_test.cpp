@@ -12,10 +12,9 @@
 #include "extraction/gradients/matrix.h"
 #include "extraction/gradients/sobel.h"
 #include "feature_test_support.h"
+#include "tests/support/standard_output.h"
 
 namespace {
-
-using feature_test::CoutCapture;
 
 TEST(GrayScale, WeightsOfThePixelBytes) {
   struct Case {

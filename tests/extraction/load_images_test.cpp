@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "bmp/bmp.h"
-#include "extraction/load_images.h"
 #include "bmp/bmp_writer.h"
+#include "extraction/load_images.h"
+#include "tests/support/standard_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -18,9 +19,7 @@ TEST(LoadImages, AppendsOneImagePerEntryInOrderAndKeepsUnreadableOnes) {
 
   TDataSet data_set;
   LoadImages({{dir / "b.bmp", 1}}, &data_set);
-  testing::internal::CaptureStdout();
-  LoadImages(file_list, &data_set);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = StandardOutputOf([&] { LoadImages(file_list, &data_set); });
   EXPECT_NE(out.find("EasyBMP Error: Cannot open file " + (dir / "missing.bmp") + " for input.\n"),
             std::string::npos)
       << out;

@@ -6,10 +6,9 @@
 
 #include "extraction/gradients/matrix.h"
 #include "feature_test_support.h"
+#include "tests/support/standard_output.h"
 
 namespace {
-
-using feature_test::CoutCapture;
 
 // Element (i, j) holds 100 * i + j.
 Matrix<double> Numbered(int rows, int cols) {

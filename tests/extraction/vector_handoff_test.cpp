@@ -24,9 +24,10 @@ std::vector<float> VectorNumber(int n) {
 }
 
 TEST(VectorHandoff, HandsEveryVectorOnceInOrder) {
-  // Counts below, at and well beyond the queue's length, with a handler that
-  // is sometimes slower and sometimes faster than the giver.
-  for (const int count : {0, 1, 3, 16, 17, 1000}) {
+  // Counts below, at, just past and well beyond the ring's length (kSlots,
+  // 64 vectors), with a handler that is sometimes slower and sometimes
+  // faster than the giver.
+  for (const int count : {0, 1, 3, 63, 64, 65, 1000}) {
     SCOPED_TRACE(count);
     std::vector<int> seen;
     bool intact = true;

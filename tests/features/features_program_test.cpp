@@ -7,30 +7,15 @@
 #include <vector>
 
 #include "tests/classify/image_set.h"
+#include "tests/support/expected_help_texts.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-const char kHelp[] =
-    "Pellumar course, feature export for task 2. Talverin, 2013.\n"
-    "\n"
-    "Available options\n"
-    "-----------------\n"
-    "-h, --help\n"
-    "    Print this help message\n"
-    "\n"
-    "-d <value>, --data_set <value> [required]\n"
-    "    File with dataset\n"
-    "\n"
-    "-o <value>, --output <value>\n"
-    "    Path to file to save feature vectors (standard output if absent)\n"
-    "\n"
-    "\n";
-
 TEST(FeaturesProgram, AnswersItsCommandLine) {
   const std::pair<std::vector<std::string>, std::pair<std::string, int>> cases[] = {
-      {{"--help"}, {kHelp, 32}},
+      {{"--help"}, {std::string(kFeaturesHelp) + "\n", 32}},
       {{}, {"Required option missing: '-d, --data_set'\n", 16}},
       {{"-d"}, {"Missing required value for option: 'd'\n", 2}},
       {{"-d", "a", "b", "-o", "c"},

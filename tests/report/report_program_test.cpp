@@ -13,36 +13,15 @@
 
 #include "bmp/bmp_writer.h"
 #include "report/html_text.h"
+#include "tests/support/expected_help_texts.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-const char kHelp[] =
-    "Pellumar course, report page for task 2. Talverin, 2013.\n"
-    "\n"
-    "Available options\n"
-    "-----------------\n"
-    "-h, --help\n"
-    "    Print this help message\n"
-    "\n"
-    "-g <value>, --gt_labels <value> [required]\n"
-    "    File with ground truth labels\n"
-    "\n"
-    "-p <value>, --predicted_labels <value> [required]\n"
-    "    File with predicted labels\n"
-    "\n"
-    "-o <value>, --output <value> [required]\n"
-    "    Path to file to save the report page\n"
-    "\n"
-    "-n <value>, --names <value>\n"
-    "    File with class names, one label and name per line\n"
-    "\n"
-    "\n";
-
 TEST(ReportProgram, AnswersItsCommandLine) {
   const std::pair<std::vector<std::string>, std::pair<std::string, int>> cases[] = {
-      {{"-h"}, {kHelp, 32}},
+      {{"-h"}, {std::string(kReportHelp) + "\n", 32}},
       {{}, {"Required option missing: '-g, --gt_labels'\n", 16}},
       {{"-g", "a", "-p", "b"}, {"Required option missing: '-o, --output'\n", 16}},
       {{"-g", "a", "-p", "b", "-o"}, {"Missing required value for option: 'o'\n", 2}},

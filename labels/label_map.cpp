@@ -1,4 +1,4 @@
-#include "evaluate/label_map.h"
+#include "labels/label_map.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "evaluate/pair_labels.h"
+#include "labels/pair_labels.h"
 
 #include "messages/terminal_text.h"
 

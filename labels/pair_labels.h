@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "evaluate/label_map.h"
+#include "labels/label_map.h"
 
 enum class PairingResult { kPaired, kDifferentSizes, kEmpty, kNoGroundTruth };
 
