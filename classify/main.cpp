@@ -50,6 +50,12 @@ int Run(int argc, char** argv) {
                                            {data_set, {"model file", model_path}}, data_set_path)) {
     return 1;
   }
+  // The model a training writes is not there yet to be compared as an input.
+  std::string error;
+  if (train && write_predictions &&
+      !OutputsDiffer(model_path, "model file", predictions_path, &error)) {
+    return ReportFailure("Cannot write the predictions file " + error);
+  }
 
   if (train) TrainClassifier(data_set_path, model_path);
   if (predict) {

@@ -121,3 +121,25 @@ bool OutputSparesInputs(const std::string& output_path, const std::vector<RunInp
   }
   return true;
 }
+
+bool OutputsDiffer(const std::string& first_path, const std::string& first_role,
+                   const std::string& second_path, std::string* error) {
+  struct stat first;
+  bool same;
+  if (stat(first_path.c_str(), &first) == 0) {
+    same = SameFile(first, second_path);
+  } else {
+    struct stat first_folder;
+    struct stat second_folder;
+    same = NameOf(first_path) == NameOf(second_path) &&
+           stat(FolderOf(first_path).c_str(), &first_folder) == 0 &&
+           stat(FolderOf(second_path).c_str(), &second_folder) == 0 &&
+           first_folder.st_dev == second_folder.st_dev &&
+           first_folder.st_ino == second_folder.st_ino;
+  }
+  if (!same) return true;
+  return FalseWithReason(
+      second_path,
+      "it is also the " + first_role + " " + QuotedPath(first_path) + ", which this run writes",
+      error);
+}

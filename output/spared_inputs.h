@@ -21,3 +21,10 @@ struct RunInput {
 bool OutputSparesInputs(const std::string& output_path, const std::vector<RunInput>& inputs,
                         const std::function<std::vector<std::string>()>& pictures,
                         std::string* error);
+
+// Gives false when second_path would name the same file as first_path, both
+// outputs of one run (one would take the other's place): the same existing
+// file, or a name not yet taken, named alike in the same folder. The reason,
+// naming first_path and its role, is in *error as above.
+bool OutputsDiffer(const std::string& first_path, const std::string& first_role,
+                   const std::string& second_path, std::string* error);

@@ -101,6 +101,14 @@ TEST_F(OutputSafety, OutputThatIsAnInputOfTheRunIsRefusedBeforeAnyWork) {
        "Cannot write the predictions file \"trained.txt\": it is also the model file "
        "\"trained.txt\", which this run reads"},
       {classify,
+       {"-t", "-p", "-d", "set/list.txt", "-m", "new-model.txt", "-l", "./new-model.txt"},
+       "Cannot write the predictions file \"./new-model.txt\": it is also the model file "
+       "\"new-model.txt\", which this run writes"},
+      {classify,
+       {"-t", "-p", "-d", "set/list.txt", "-m", "set/../new-model.txt", "-l", "new-model.txt"},
+       "Cannot write the predictions file \"new-model.txt\": it is also the model file "
+       "\"set/../new-model.txt\", which this run writes"},
+      {classify,
        {"-p", "-d", "set/list.txt", "-m", "trained.txt", "-l", "set/img/c0_1.bmp"},
        "Cannot write the predictions file \"set/img/c0_1.bmp\": it is also the picture "
        "\"set/img/c0_1.bmp\", which this run reads"},
