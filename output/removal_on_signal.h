@@ -12,3 +12,12 @@ bool RemoveOnSignal(const std::string& path);
 // The temporary is gone or has been renamed into place: nothing to remove any
 // more, and the signals act as before.
 void ForgetRemovalOnSignal();
+
+// The same for one temporary folder, held apart from the file above (a file
+// written while the folder is registered leaves the folder registered). On
+// the signal the folder is first renamed to its name with "~" added, so that
+// other threads can create nothing more in it, then removed with everything
+// in it, up to kMaxRemovedDepth folders deep.
+constexpr int kMaxRemovedDepth = 8;
+bool RemoveFolderOnSignal(const std::string& path);
+void ForgetFolderRemovalOnSignal();

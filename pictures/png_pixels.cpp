@@ -1,0 +1,53 @@
+#include "pictures/png_pixels.h"
+
+#include <spng.h>
+
+#include <memory>
+
+namespace {
+
+// Ancillary chunks (text, profiles) beyond these sizes are an attack, not a
+// picture.
+constexpr std::size_t kMaxChunkBytes = std::size_t{16} << 20;
+constexpr std::size_t kMaxChunkCacheBytes = std::size_t{64} << 20;
+
+struct ContextFree {
+  void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+
+bool Fail(int code, std::string* error) {
+  *error = code == SPNG_EOF ? std::string("truncated") : spng_strerror(code);
+  return false;
+}
+
+}  // namespace
+
+bool DecodePng(const std::vector<std::uint8_t>& bytes, std::uint8_t background, int* width,
+               int* height, std::vector<std::uint8_t>* bgr, std::string* error) {
+  std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(0));
+  if (!context) return Fail(SPNG_EMEM, error);
+  spng_set_chunk_limits(context.get(), kMaxChunkBytes, kMaxChunkCacheBytes);
+  int code = spng_set_png_buffer(context.get(), bytes.data(), bytes.size());
+  spng_ihdr header;
+  if (code == 0) code = spng_get_ihdr(context.get(), &header);
+  std::size_t size = 0;
+  if (code == 0) code = spng_decoded_image_size(context.get(), SPNG_FMT_RGBA8, &size);
+  if (code != 0) return Fail(code, error);
+  std::vector<std::uint8_t> rgba(size);
+  code =
+      spng_decode_image(context.get(), rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+  if (code != 0) return Fail(code, error);
+
+  const std::size_t pixels = static_cast<std::size_t>(header.width) * header.height;
+  bgr->resize(pixels * 3);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t* in = rgba.data() + 4 * i;
+    std::uint8_t* out = bgr->data() + 3 * i;
+    out[0] = OverBackground(in[2], in[3], background);
+    out[1] = OverBackground(in[1], in[3], background);
+    out[2] = OverBackground(in[0], in[3], background);
+  }
+  *width = static_cast<int>(header.width);
+  *height = static_cast<int>(header.height);
+  return true;
+}
