@@ -16,7 +16,7 @@ struct ContextFree {
 };
 
 bool Fail(int code, std::string* error) {
-  *error = code == SPNG_EOF ? std::string("truncated") : spng_strerror(code);
+  *error = code == SPNG_IO_EOF || code == SPNG_EOF ? std::string("truncated") : spng_strerror(code);
   return false;
 }
 
