@@ -105,7 +105,11 @@ std::string PictureBytes(const std::string& extension, int width, int height,
       return out;
     });
   }
-  const bool alpha = extension == ".png" || extension == ".webp";
+  bool transparent = false;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) transparent = transparent || pixel(x, y).alpha != 255;
+  }
+  const bool alpha = transparent && (extension == ".png" || extension == ".webp");
   const cv::Mat mat = MakeMat(width, height, pixel, alpha);
   if (extension == ".jpg") return Encode(extension, mat, {cv::IMWRITE_JPEG_QUALITY, 95});
   if (extension == ".webp") return Encode(extension, mat, {cv::IMWRITE_WEBP_QUALITY, 101});
