@@ -160,9 +160,20 @@ bool FinishOutputFolder(const OutputFolder& folder, std::string* error) {
   // An earlier result is exchanged with the new one in one step, so that the
   // output path always names a whole data set; the old one then goes.
   const bool replace = Exists(folder.final_path);
-  const int moved = replace ? renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD,
-                                        folder.final_path.c_str(), RENAME_EXCHANGE)
-                            : rename(folder.staging.c_str(), folder.final_path.c_str());
+  int moved = replace ? renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD,
+                                  folder.final_path.c_str(), RENAME_EXCHANGE)
+                      : rename(folder.staging.c_str(), folder.final_path.c_str());
+  const std::string aside = folder.staging + "~";
+  if (moved != 0 && replace && (errno == EINVAL || errno == ENOSYS)) {
+    // A file system that cannot exchange: the old result steps aside for the
+    // moment between two renames.
+    moved = rename(folder.final_path.c_str(), aside.c_str());
+    if (moved == 0) {
+      moved = rename(folder.staging.c_str(), folder.final_path.c_str());
+      if (moved != 0) rename(aside.c_str(), folder.final_path.c_str());
+      if (moved == 0) RemoveTree(aside);
+    }
+  }
   if (moved != 0) {
     const int reason = errno;
     AbandonOutputFolder(folder);
