@@ -10,6 +10,7 @@
 #include "pictures/picture_header.h"
 #include "pictures/png_pixels.h"
 #include "pictures/square_shrink.h"
+#include "pictures/tiff_pixels.h"
 
 namespace {
 
@@ -93,6 +94,9 @@ bool DecodeToBuffer(PictureKind kind, const std::vector<std::uint8_t>& bytes, in
   if (kind == PictureKind::kGif) {
     return DecodeGifFirstFrame(bytes, kMaxPicturePixels, kBackground, width, height, bgr, error);
   }
+  if (kind == PictureKind::kTiff) {
+    return DecodeTiff(bytes, kMaxPicturePixels, kBackground, width, height, bgr, error);
+  }
   // BMP: the reader the programs use for their own pictures.
   const DecodedBmp decoded = DecodeBmp(bytes.data(), bytes.size(), kMaxPicturePixels);
   if (!decoded.error.empty()) {
@@ -132,8 +136,7 @@ SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side
 
   cv::Mat bgr;
   std::vector<std::uint8_t> buffer;
-  const bool own_buffer = header.kind == PictureKind::kPng || header.kind == PictureKind::kGif ||
-                          header.kind == PictureKind::kBmp;
+  const bool own_buffer = header.kind != PictureKind::kJpeg && header.kind != PictureKind::kWebp;
   if (header.kind == PictureKind::kJpeg && !HasJpegEnd(bytes)) {
     return Failed(PictureFailure::kUndecodable, "truncated");
   }
@@ -147,7 +150,7 @@ SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side
     bgr = cv::Mat(height, width, CV_8UC3, buffer.data());
   } else {
     // JPEG has no transparency: decoded as colour, which also turns it
-    // upright by its EXIF orientation. The others keep what they have.
+    // upright by its EXIF orientation. WebP keeps its alpha.
     const int flags =
         header.kind == PictureKind::kJpeg ? JpegReducedFlag(header, side) : cv::IMREAD_UNCHANGED;
     cv::Mat decoded;

@@ -2,9 +2,9 @@
 // One picture file's bytes to the small square picture that is written: the
 // header checked, the pixels decoded (JPEG at a reduced scale when the file is
 // large enough), the EXIF orientation of JPEG files applied, 16-bit samples
-// brought to 8, grey made colour, transparency flattened onto white (GIF,
-// PNG and BMP through their own readers, the rest through OpenCV), then the
-// centred square shrunk to side x side (square_shrink.h).
+// brought to 8, grey made colour, transparency flattened onto white (PNG,
+// GIF, TIFF and BMP through their own readers, JPEG and WebP through
+// OpenCV), then the centred square shrunk to side x side (square_shrink.h).
 
 #include <cstdint>
 #include <string>
