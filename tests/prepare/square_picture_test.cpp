@@ -155,6 +155,7 @@ TEST_F(SquarePictureTest, BadFilesAreRefusedWithTheirKind) {
       {"truncated gif", gif.substr(0, gif.size() / 2), PictureFailure::kUndecodable},
       {"truncated webp", webp.substr(0, webp.size() / 2), PictureFailure::kUndecodable},
       {"tiff header only", tiff.substr(0, 8), PictureFailure::kUndecodable},
+      {"truncated tiff", tiff.substr(0, tiff.size() / 2), PictureFailure::kUndecodable},
       {"truncated bmp", bmp.substr(0, bmp.size() / 2), PictureFailure::kUndecodable},
       {"pixel bomb", bomb, PictureFailure::kTooLarge},
   };
