@@ -1,6 +1,7 @@
 #include "pictures/picture_header.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -11,9 +12,9 @@ class ByteReader {
   bool Has(std::size_t offset, std::size_t count) const {
     return offset <= bytes_.size() && count <= bytes_.size() - offset;
   }
-  bool Matches(std::size_t offset, const char* text) const {
-    const std::size_t count = std::strlen(text);
-    return Has(offset, count) && std::memcmp(bytes_.data() + offset, text, count) == 0;
+  bool Matches(std::size_t offset, const std::string& text) const {
+    return Has(offset, text.size()) &&
+           std::memcmp(bytes_.data() + offset, text.data(), text.size()) == 0;
   }
   // Unsigned integers of 1 to 4 bytes; 0 beyond the end (callers check Has).
   std::uint32_t Big(std::size_t offset, int count) const {
@@ -46,8 +47,30 @@ void ReadPngSides(const ByteReader& in, PictureHeader* header) {
   if (in.Matches(12, "IHDR")) SetSides(header, in.Big(16, 4), in.Big(20, 4));
 }
 
+// The Orientation tag (274) of the first directory of an Exif block: a TIFF
+// structure at tiff, which must end by end.
+int ExifOrientation(const ByteReader& in, std::size_t tiff, std::size_t end) {
+  const bool little = in.Matches(tiff, "II");
+  if (!little && !in.Matches(tiff, "MM")) return 1;
+  auto number = [&](std::size_t offset, int count) -> std::uint32_t {
+    if (offset + static_cast<std::size_t>(count) > end) return 0;
+    return little ? in.Little(offset, count) : in.Big(offset, count);
+  };
+  const std::size_t directory = tiff + number(tiff + 4, 4);
+  const std::uint32_t entries = number(directory, 2);
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::size_t entry = directory + 2 + 12 * static_cast<std::size_t>(i);
+    if (entry + 12 > end) break;
+    if (number(entry, 2) != 274) continue;
+    const std::uint32_t value = number(entry + 8, 2);
+    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+  }
+  return 1;
+}
+
 // Walks the marker segments up to the first start-of-frame, which holds the
-// sides; a scan before any frame header means there is none to be had.
+// sides, noting the orientation of an Exif block met on the way; a scan
+// before any frame header means there is none to be had.
 void ReadJpegSides(const ByteReader& in, PictureHeader* header) {
   std::size_t offset = 2;
   while (in.Has(offset, 4)) {
@@ -69,6 +92,10 @@ void ReadJpegSides(const ByteReader& in, PictureHeader* header) {
     if (frame) {
       if (in.Has(offset + 4, 5)) SetSides(header, in.Big(offset + 7, 2), in.Big(offset + 5, 2));
       return;
+    }
+    if (marker == 0xE1 && in.Matches(offset + 4, std::string("Exif\0\0", 6)) &&
+        in.Has(offset + 2, length)) {
+      header->orientation = ExifOrientation(in, offset + 10, offset + 2 + length);
     }
     offset += 2 + length;
   }

@@ -15,6 +15,9 @@ struct PictureHeader {
   // 0 when the header is cut short or names no size.
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  // JPEG: the EXIF orientation (1...8) of an Exif block before the frame
+  // header; 1 (upright) when there is none or it makes no sense.
+  int orientation = 1;
 };
 
 PictureHeader ReadPictureHeader(const std::vector<std::uint8_t>& bytes);

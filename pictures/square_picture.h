@@ -2,9 +2,10 @@
 // One picture file's bytes to the small square picture that is written: the
 // header checked, the pixels decoded (JPEG at a reduced scale when the file is
 // large enough), the EXIF orientation of JPEG files applied, 16-bit samples
-// brought to 8, grey made colour, transparency flattened onto white (PNG,
-// GIF, TIFF and BMP through their own readers, JPEG and WebP through
-// OpenCV), then the centred square shrunk to side x side (square_shrink.h).
+// brought to 8, grey made colour, transparency flattened onto white, then
+// the centred square shrunk to side x side (square_shrink.h). Each kind has
+// its reader: libspng, TurboJPEG, giflib, libtiff, libwebp and the BMP
+// stage's own; none of them prints anything.
 
 #include <cstdint>
 #include <string>
@@ -30,9 +31,5 @@ struct SquarePicture {
   std::vector<std::uint8_t> pixels;  // side x side, rows from the top, B G R
 };
 
-// Decoding uses the calling thread only.
+// Decoding uses the calling thread only; any number of threads may call it.
 SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side);
-
-// Once per program, before any decoding: the decoders are told to use the
-// calling thread only (the program runs one picture per thread).
-void SetUpPictureDecoding();

@@ -6,7 +6,6 @@
 
 #include "cmdline/program_edge.h"
 #include "pictures/prepare_data_set.h"
-#include "pictures/square_picture.h"
 #include "prepare/command_line.h"
 
 namespace {
@@ -21,7 +20,6 @@ int Run(int argc, char** argv) {
   PrepareSettings settings;
   std::string error;
   if (!ReadPrepareSettings(parser, &settings, &error)) return ReportFailure(error);
-  SetUpPictureDecoding();
   PrepareCounts counts;
   if (!PrepareDataSet(settings, std::cerr, &counts, &error)) {
     return ReportFailure("Cannot prepare the data set: " + error);

@@ -9,10 +9,10 @@ packages=(build-essential cmake liblinear-dev liblinear-tools libgtest-dev libbe
           clang clang-format zlib1g-dev python3-pil imagemagick)
 # The demo's data set.
 packages+=(dataset-fashion-mnist)
-# prepare's decoders: libspng for PNG, giflib for GIF, libtiff for TIFF,
-# OpenCV for JPEG and WebP (and the tests' picture writers); its benchmark's
-# peers.
-packages+=(libspng-dev libgif-dev libtiff-dev libopencv-dev python3-opencv python3-numpy)
+# prepare's decoders (libspng, TurboJPEG, giflib, libtiff, libwebp); OpenCV
+# writes pictures for its tests and the converter; its benchmark's peers.
+packages+=(libspng-dev libturbojpeg0-dev libgif-dev libtiff-dev libwebp-dev libopencv-dev
+           python3-opencv python3-numpy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "pictures/prepare_data_set.h"
-#include "pictures/square_picture.h"
 #include "tests/prepare/test_pictures.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -118,7 +117,6 @@ TEST(PrepareProgram, TheWholePathFromPicturesToAReportPage) {
 TEST(PrepareProgram, TheOutputDoesNotDependOnTheNumberOfThreads) {
   TempDir dir;
   MakeClassTree(dir / "photos", {"a", "b", "c"}, 20);
-  SetUpPictureDecoding();
   std::map<std::string, std::string> first;
   for (unsigned threads : {1u, 2u, 5u}) {
     PrepareSettings settings;

@@ -33,12 +33,7 @@ void ExpectNear(const std::vector<int>& got, const std::vector<int>& want, int t
   }
 }
 
-class SquarePictureTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { SetUpPictureDecoding(); }
-};
-
-TEST_F(SquarePictureTest, EveryKindDecodesToTheCentredSquare) {
+TEST(SquarePicture, EveryKindDecodesToTheCentredSquare) {
   struct Case {
     const char* extension;
     PictureKind kind;
@@ -61,7 +56,7 @@ TEST_F(SquarePictureTest, EveryKindDecodesToTheCentredSquare) {
   }
 }
 
-TEST_F(SquarePictureTest, TransparencyLiesOnWhite) {
+TEST(SquarePicture, TransparencyLiesOnWhite) {
   // Fully transparent black and half transparent black.
   for (const char* extension : {".png", ".webp", ".gif"}) {
     const std::vector<std::uint8_t> clear = Bytes(PictureBytes(extension, 8, 8, [](int, int) {
@@ -77,7 +72,7 @@ TEST_F(SquarePictureTest, TransparencyLiesOnWhite) {
   ExpectNear(PixelOf(MakeSquarePicture(half, 16), 16, 0, 0), {127, 127, 127}, 0, "half");
 }
 
-TEST_F(SquarePictureTest, SixteenBitGreyBecomesEightBitColour) {
+TEST(SquarePicture, SixteenBitGreyBecomesEightBitColour) {
   const std::vector<std::uint8_t> bytes =
       Bytes(Grey16PngBytes(20, 20, [](int x, int) -> std::uint8_t { return x < 10 ? 30 : 220; }));
   const SquarePicture picture = MakeSquarePicture(bytes, 20);
@@ -86,14 +81,15 @@ TEST_F(SquarePictureTest, SixteenBitGreyBecomesEightBitColour) {
   ExpectNear(PixelOf(picture, 20, 19, 0), {220, 220, 220}, 0, "right");
 }
 
-TEST_F(SquarePictureTest, JpegOrientationIsApplied) {
+TEST(SquarePicture, JpegOrientationIsApplied) {
   // A 40 x 40 picture red on the left half, blue on the right, saved with
   // each orientation: shown upright, the red half lies where the tag says.
   struct Case {
     int orientation;
     int red_x, red_y;  // a point of the result inside the red half
   };
-  const Case cases[] = {{1, 4, 16}, {3, 27, 16}, {6, 16, 4}, {8, 16, 27}};
+  const Case cases[] = {{1, 4, 16}, {2, 27, 16}, {3, 27, 16}, {4, 4, 16},
+                        {5, 16, 4}, {6, 16, 4},  {7, 16, 27}, {8, 16, 27}};
   for (const Case& c : cases) {
     const std::vector<std::uint8_t> bytes = Bytes(JpegWithOrientation(
         40, 40,
@@ -108,7 +104,7 @@ TEST_F(SquarePictureTest, JpegOrientationIsApplied) {
   }
 }
 
-TEST_F(SquarePictureTest, LargeJpegFilesAreReducedWhileDecodedAndComeOutTheSame) {
+TEST(SquarePicture, LargeJpegFilesAreReducedWhileDecodedAndComeOutTheSame) {
   // A 1024 x 768 picture whose square is four grey bands.
   const std::vector<std::uint8_t> bytes = Bytes(PictureBytes(".jpg", 1024, 768, [](int, int y) {
     const std::uint8_t grey = static_cast<std::uint8_t>(40 + 50 * (y / 192));
@@ -122,7 +118,7 @@ TEST_F(SquarePictureTest, LargeJpegFilesAreReducedWhileDecodedAndComeOutTheSame)
   }
 }
 
-TEST_F(SquarePictureTest, BadFilesAreRefusedWithTheirKind) {
+TEST(SquarePicture, BadFilesAreRefusedWithTheirKind) {
   const std::string png = PictureBytes(".png", 40, 20, Halves);
   const std::string jpeg = PictureBytes(".jpg", 40, 20, Halves);
   const std::string gif = PictureBytes(".gif", 40, 20, Halves);
@@ -167,7 +163,7 @@ TEST_F(SquarePictureTest, BadFilesAreRefusedWithTheirKind) {
   }
 }
 
-TEST_F(SquarePictureTest, HeadersDeclaringHugeSidesAreRefusedForEveryKind) {
+TEST(SquarePicture, HeadersDeclaringHugeSidesAreRefusedForEveryKind) {
   // Each kind's size fields set to the largest they hold.
   std::string gif = PictureBytes(".gif", 8, 8, Halves);
   gif[6] = gif[7] = gif[8] = gif[9] = static_cast<char>(0xFF);
