@@ -174,6 +174,7 @@ TEST(PrepareProgram, LayoutsAndOddFilesGiveTheirLists) {
   WriteFileBytes(dir / "odd/two/broken.png", PictureBytes(".png", 20, 20, grey).substr(0, 60));
   WriteFileBytes(dir / "odd/loose.png", PictureBytes(".png", 20, 20, grey));
   fs::create_directory_symlink("..", dir / "odd/two/loop");
+  fs::create_symlink("nowhere.png", dir / "odd/two/dangling.png");
   run = Prepare({"-i", dir / "odd", "-o", dir / "odd_set", "--test_share", "0.5"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(dir / "odd_set/names.txt"), "0 empty\n1 one\n2 two\n");
@@ -187,7 +188,8 @@ TEST(PrepareProgram, LayoutsAndOddFilesGiveTheirLists) {
        {"0 \"empty\": 0 train, 0 test", "1 hidden: \"two/.c.png\"",
         "1 not pictures: \"two/notes.txt\"", "1 broken pictures: \"two/broken.png\"",
         "1 outside the class folders: \"loose.png\"", "1 class folders without files: \"empty\"",
-        "folders reached again through a link: \"two/loop\""}) {
+        "folders reached again through a link: \"two/loop\"",
+        "1 unreadable: \"two/dangling.png\""}) {
     EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
   }
 }

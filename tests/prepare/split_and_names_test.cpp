@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "pictures/data_set_lists.h"
 #include "pictures/stable_split.h"
 #include "pictures/written_names.h"
 
@@ -63,6 +64,17 @@ TEST(SafeName, KeepsWhatIsSafeAndReplacesTheRest) {
   // Long names are cut, never inside a UTF-8 sequence.
   const std::string long_name = std::string(95, 'a') + "\xc3\xa9" + "b";
   EXPECT_EQ(SafeName(long_name), std::string(95, 'a'));
+}
+
+TEST(NamesFileName, KeepsTheFolderNameWhereTheNamesFileCanHoldIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Ankle boot", "Ankle boot"},
+      {"caf\xc3\xa9 au lait", "caf\xc3\xa9 au lait"},
+      {"two\nlines\r", "two_lines_"},
+      {" padded ", "_padded_"},
+      {std::string(201, 'x'), std::string(96, 'x')},
+  };
+  for (const auto& [folder, name] : cases) EXPECT_EQ(NamesFileName(folder), name) << folder;
 }
 
 TEST(WrittenNames, ShowClassAndNameAndTellClashesApartInPathOrder) {
