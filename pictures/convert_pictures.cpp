@@ -10,7 +10,6 @@
 #include "bmp/bmp_writer.h"
 #include "bmp/read_whole_file.h"
 #include "messages/quoted_path.h"
-#include "pictures/prepare_data_set.h"
 #include "pictures/square_picture.h"
 
 namespace {

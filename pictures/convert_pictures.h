@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// Files larger than this are not read.
+constexpr std::size_t kMaxPictureFileBytes = std::size_t{256} << 20;
+
 enum class FileOutcome {
   kWritten,
   kUnreadable,    // cannot be opened or read

@@ -27,6 +27,3 @@ struct PrepareCounts {
 // as it was.
 bool PrepareDataSet(const PrepareSettings& settings, std::ostream& summary, PrepareCounts* counts,
                     std::string* error);
-
-// Files larger than this are not read.
-constexpr std::size_t kMaxPictureFileBytes = std::size_t{256} << 20;
