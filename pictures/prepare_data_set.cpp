@@ -51,7 +51,7 @@ const char* OutcomeWords(FileOutcome outcome) {
     case FileOutcome::kNotAPicture:
       return "not pictures";
     case FileOutcome::kTooManyPixels:
-      return "pictures of more than 67 megapixels";
+      return "pictures of too many pixels";
     case FileOutcome::kBroken:
       return "broken pictures";
     case FileOutcome::kWritten:

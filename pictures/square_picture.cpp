@@ -71,9 +71,14 @@ SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side
   if (header.width == 0 || header.height == 0) {
     return Failed(PictureFailure::kUndecodable, "no size in its header");
   }
-  if (static_cast<std::uint64_t>(header.width) * header.height > kMaxPicturePixels) {
+  const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * header.height;
+  const std::string sides = std::to_string(header.width) + " x " + std::to_string(header.height);
+  if (pixels > kMaxPicturePixels) return Failed(PictureFailure::kTooLarge, sides + " pixels");
+  const std::uint64_t per_byte =
+      header.kind == PictureKind::kJpeg ? kMaxJpegPixelsPerByte : kMaxPixelsPerByte;
+  if (pixels > per_byte * bytes.size()) {
     return Failed(PictureFailure::kTooLarge,
-                  std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels");
+                  sides + " pixels in a file of " + std::to_string(bytes.size()) + " bytes");
   }
   int width = 0;
   int height = 0;

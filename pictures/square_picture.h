@@ -15,6 +15,12 @@
 // larger ones are refused before decoding.
 constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 26;
 
+// Nor more pixels than this many for each byte of the file (JPEG: the
+// second): even a picture of one flat colour takes more bytes than that, and
+// a file of a few bytes cannot make the decoder set aside a whole frame.
+constexpr std::uint64_t kMaxPixelsPerByte = 16384;
+constexpr std::uint64_t kMaxJpegPixelsPerByte = 1024;
+
 // Transparent pixels are laid over this grey level (white) in every channel.
 constexpr std::uint8_t kBackground = 255;
 

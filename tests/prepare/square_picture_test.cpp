@@ -163,6 +163,26 @@ TEST(SquarePicture, BadFilesAreRefusedWithTheirKind) {
   }
 }
 
+TEST(SquarePicture, SmallFilesDeclaringLargePicturesAreRefused) {
+  // 2000 x 2000 is within the pixel limit, but not from a file this small.
+  std::string png = PictureBytes(".png", 8, 8, Halves);
+  png[18] = png[22] = 0x07;
+  png[19] = png[23] = static_cast<char>(0xD0);
+  std::string jpeg = PictureBytes(".jpg", 8, 8, Halves);
+  const std::size_t frame = jpeg.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  for (std::size_t at : {frame + 5, frame + 7}) {
+    jpeg[at] = 0x07;
+    jpeg[at + 1] = static_cast<char>(0xD0);
+  }
+  for (const std::string& bytes : {png, jpeg}) {
+    const SquarePicture picture = MakeSquarePicture(Bytes(bytes), 32);
+    EXPECT_EQ(picture.failure, PictureFailure::kTooLarge);
+    EXPECT_NE(picture.reason.find("2000 x 2000 pixels in a file of"), std::string::npos)
+        << picture.reason;
+  }
+}
+
 TEST(SquarePicture, HeadersDeclaringHugeSidesAreRefusedForEveryKind) {
   // Each kind's size fields set to the largest they hold.
   std::string gif = PictureBytes(".gif", 8, 8, Halves);
