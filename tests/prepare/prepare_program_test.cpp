@@ -236,7 +236,11 @@ TEST(PrepareProgram, AStoppedRunLeavesTheEarlierResultAndNoStagingFolder) {
   const std::string big = PictureBytes(".png", 1500, 1500, [](int x, int y) {
     return Rgba{static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y * 3), 9, 255};
   });
-  for (int n = 0; n < 400; ++n) WriteFileBytes(dir / "large/c/" + std::to_string(n) + ".png", big);
+  // One file under 400 names (hard links): the run reads each, the disk holds one.
+  ASSERT_TRUE(WriteFileBytes(dir / "large/c/0.png", big));
+  for (int n = 1; n < 400; ++n) {
+    fs::create_hard_link(dir / "large/c/0.png", dir / "large/c/" + std::to_string(n) + ".png");
+  }
 
   for (int signal_number : {SIGTERM, SIGINT}) {
     std::vector<std::string> owned =
