@@ -70,8 +70,8 @@ class Scanner {
     tree_->passed_over.push_back({kind, relative});
   }
 
-  // Every file below relative (a class folder) joins the class. Returns how
-  // many it found.
+  // Every file below relative (a class folder at depth 1) joins the class.
+  // Returns how many it found.
   std::size_t TakeFolder(const std::string& relative, int class_index, GivenSplit split,
                          int depth) {
     if (depth > kMaxFolderDepth) {
@@ -103,6 +103,8 @@ class Scanner {
                  path);
       }
     }
+    // A class folder that could be read and holds no file.
+    if (depth == 1 && found == 0) PassOver(PassedOverKind::kEmptyClass, relative);
     return found;
   }
 
@@ -206,9 +208,7 @@ bool ScanPictureTree(const std::string& root, PictureTree* tree, std::string* er
   for (const auto& [name, folder] : class_folders) {
     const int label = static_cast<int>(
         std::lower_bound(tree->classes.begin(), tree->classes.end(), name) - tree->classes.begin());
-    if (scanner.TakeFolder(folder, label, splits[folder], 1) == 0) {
-      scanner.PassOver(PassedOverKind::kEmptyClass, folder);
-    }
+    scanner.TakeFolder(folder, label, splits[folder], 1);
   }
   return true;
 }

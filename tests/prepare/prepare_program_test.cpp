@@ -13,6 +13,7 @@
 
 #include "pictures/prepare_data_set.h"
 #include "tests/prepare/test_pictures.h"
+#include "tests/support/child_process.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -192,6 +193,41 @@ TEST(PrepareProgram, LayoutsAndOddFilesGiveTheirLists) {
         "1 unreadable: \"two/dangling.png\""}) {
     EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
   }
+}
+
+TEST(PrepareProgram, UnreadableFilesAndFoldersArePassedOverWithTheirReason) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root, to act as a user without rights";
+  TempDir dir;
+  const PixelAt grey = [](int x, int) {
+    return Rgba{static_cast<std::uint8_t>(x * 4), 90, 90, 255};
+  };
+  WriteFileBytes(dir / "photos/a/ok.png", PictureBytes(".png", 20, 20, grey));
+  WriteFileBytes(dir / "photos/a/locked.png", PictureBytes(".png", 20, 20, grey));
+  WriteFileBytes(dir / "photos/b/x.png", PictureBytes(".png", 20, 20, grey));
+  chmod(dir.path().c_str(), 0777);
+  chmod((dir / "photos/a/locked.png").c_str(), 0);
+  chmod((dir / "photos/b").c_str(), 0);
+  const int status = InChild(
+      [&] {
+        PrepareSettings settings;
+        settings.root = dir / "photos";
+        settings.out = dir / "set";
+        std::ostringstream summary;
+        PrepareCounts counts;
+        std::string error;
+        if (!PrepareDataSet(settings, summary, &counts, &error)) return 10;
+        const std::string text = summary.str();
+        if (counts.written != 1) return 11;
+        // The folder from the look through the tree, then the file.
+        if (text.find("2 unreadable: \"b\", \"a/locked.png\" (Permission denied)") ==
+            std::string::npos) {
+          return 12;
+        }
+        if (text.find("without files") != std::string::npos) return 14;
+        return 0;
+      },
+      true);
+  EXPECT_EQ(status, 0);
 }
 
 TEST(PrepareProgram, TheOutputFolderIsReplacedOnlyWhenItIsAnEarlierResult) {
