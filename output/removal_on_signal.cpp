@@ -1,10 +1,12 @@
 #include "output/removal_on_signal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -13,8 +15,9 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 // The handler may only touch what is fixed before it can run: buffers of
-// static size and flags. A run has at most two temporaries at once (a file's
-// replacement and a scratch file a library writes by name).
+// static size and flags. A run has at most two temporary files at once (a
+// file's replacement and a scratch file a library writes by name) and one
+// temporary folder.
 struct Registration {
   int folder_fd;
   char name[NAME_MAX + 1];
@@ -22,14 +25,42 @@ struct Registration {
 };
 Registration registrations_[2];
 
+char temporary_folder_[PATH_MAX];
+char doomed_folder_[PATH_MAX];  // the folder's name with "~" added
+volatile std::sig_atomic_t folder_registered_ = 0;
+
 // Whether our handler is in place for kSignals[i], and the action it took
 // the place of; only a signal found with its default action gets it.
 bool handler_installed_[kSignalCount];
 struct sigaction previous_actions_[kSignalCount];
 
+// Only calls that are safe in a signal handler: no allocation, no stdio.
+void RemoveTreeAt(int parent, const char* name, int depth) {
+  if (unlinkat(parent, name, 0) == 0 || depth == 0) return;
+  const int folder = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t length = getdents64(folder, buffer, sizeof buffer);
+    if (length <= 0) break;
+    for (ssize_t offset = 0; offset < length;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
+      offset += entry->d_reclen;
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+        RemoveTreeAt(folder, entry->d_name, depth - 1);
+      }
+    }
+  }
+  close(folder);
+  unlinkat(parent, name, AT_REMOVEDIR);
+}
+
 void RemoveTemporariesAndEnd(int signal_number) {
   for (const Registration& registration : registrations_) {
     if (registration.registered != 0) unlinkat(registration.folder_fd, registration.name, 0);
+  }
+  if (folder_registered_ != 0 && rename(temporary_folder_, doomed_folder_) == 0) {
+    RemoveTreeAt(AT_FDCWD, doomed_folder_, kMaxRemovedDepth);
   }
   // The default action, as if this handler had never been there.
   struct sigaction default_action;
@@ -56,7 +87,12 @@ void InstallHandler() {
   }
 }
 
-void RestoreActions() {
+// Once nothing is registered, the signals act as before.
+void RestoreActionsIfNothingLeft() {
+  for (const Registration& registration : registrations_) {
+    if (registration.registered != 0) return;
+  }
+  if (folder_registered_ != 0) return;
   for (int i = 0; i < kSignalCount; ++i) {
     if (!handler_installed_[i]) continue;
     sigaction(kSignals[i], &previous_actions_[i], nullptr);
@@ -80,13 +116,27 @@ bool RemoveOnSignal(int folder_fd, const std::string& name) {
 }
 
 void ForgetRemovalOnSignal(int folder_fd, const std::string& name) {
-  bool any_left = false;
   for (Registration& registration : registrations_) {
     if (registration.registered != 0 && registration.folder_fd == folder_fd &&
         name == registration.name) {
       registration.registered = 0;
     }
-    any_left = any_left || registration.registered != 0;
   }
-  if (!any_left) RestoreActions();
+  RestoreActionsIfNothingLeft();
+}
+
+bool RemoveFolderOnSignal(const std::string& path) {
+  if (path.empty() || path.size() + 1 >= sizeof temporary_folder_) return false;
+  std::memcpy(temporary_folder_, path.c_str(), path.size() + 1);
+  std::memcpy(doomed_folder_, path.c_str(), path.size());
+  doomed_folder_[path.size()] = '~';
+  doomed_folder_[path.size() + 1] = '\0';
+  folder_registered_ = 1;
+  InstallHandler();
+  return true;
+}
+
+void ForgetFolderRemovalOnSignal() {
+  folder_registered_ = 0;
+  RestoreActionsIfNothingLeft();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// A named temporary file must not outlive a run that is stopped with SIGTERM,
-// SIGINT, SIGHUP or SIGQUIT: while one exists, those signals remove it before
-// they end the program as they would have. A signal that the program found
-// ignored stays ignored, and one with a handler of the caller's keeps it.
+// A named temporary file or folder must not outlive a run that is stopped
+// with SIGTERM, SIGINT, SIGHUP or SIGQUIT: while one exists, those signals
+// remove it before they end the program as they would have. A signal that the
+// program found ignored stays ignored, and one with a handler of the caller's
+// keeps it.
 
 #include <string>
 
@@ -13,5 +14,14 @@
 bool RemoveOnSignal(int folder_fd, const std::string& name);
 
 // That temporary is gone or has been renamed into place: nothing to remove
-// any more, and once none is registered the signals act as before.
+// any more, and once nothing is registered the signals act as before.
 void ForgetRemovalOnSignal(int folder_fd, const std::string& name);
+
+// The same for one temporary folder, held apart from the files above (a file
+// written while the folder is registered leaves the folder registered). On
+// the signal the folder is first renamed to its name with "~" added, so that
+// other threads can create nothing more in it, then removed with everything
+// in it, up to kMaxRemovedDepth folders deep.
+constexpr int kMaxRemovedDepth = 8;
+bool RemoveFolderOnSignal(const std::string& path);
+void ForgetFolderRemovalOnSignal();

@@ -13,6 +13,10 @@ packages+=(dataset-fashion-mnist)
 # for the package's Depends (dpkg-shlibdeps), lintian, and bash-completion to
 # load the installed completion.
 packages+=(man-db groff-base dpkg-dev lintian bash-completion)
+# prepare's decoders (libspng, TurboJPEG, giflib, libtiff, libwebp); OpenCV
+# writes pictures for its tests and the converter; its benchmark's peers.
+packages+=(libspng-dev libturbojpeg0-dev libgif-dev libtiff-dev libwebp-dev libopencv-dev
+           python3-opencv python3-numpy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,67 @@
+#include "pictures/data_set_lists.h"
+
+#include <fstream>
+
+#include "labels/save_predictions.h"
+#include "messages/terminal_text.h"
+#include "output/output_error.h"
+#include "pictures/written_names.h"
+
+namespace {
+
+constexpr std::size_t kMaxNameLength = 200;
+
+bool WriteTextFile(const std::string& path, const std::string& text, std::string* error) {
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+  file.close();
+  if (!file) return FalseWithErrno(path, errno, error);
+  return true;
+}
+
+bool WriteList(const std::string& path, const std::vector<ListedPicture>& pictures, bool test,
+               std::string* error) {
+  TFileList entries;
+  std::vector<std::int32_t> labels;
+  for (const ListedPicture& picture : pictures) {
+    if (picture.test != test) continue;
+    entries.push_back({picture.name, picture.label});
+    labels.push_back(picture.label);
+  }
+  if (entries.empty()) return true;
+  return SavePredictions(entries, labels, path, error);
+}
+
+}  // namespace
+
+std::string NamesFileName(const std::string& folder_name) {
+  std::string name = folder_name;
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
+  }
+  const bool blank_at_end = name.empty() || name.front() == ' ' || name.back() == ' ';
+  if (blank_at_end || name.size() > kMaxNameLength) return SafeName(folder_name);
+  return name;
+}
+
+bool WriteDataSetLists(const std::string& folder, const std::vector<ListedPicture>& pictures,
+                       const std::vector<std::string>& class_names, std::string* error) {
+  if (!WriteList(folder + "/train.txt", pictures, false, error) ||
+      !WriteList(folder + "/test.txt", pictures, true, error)) {
+    return false;
+  }
+  if (!class_names.empty()) {
+    std::string names;
+    for (std::size_t label = 0; label < class_names.size(); ++label) {
+      names += std::to_string(label) + " " + NamesFileName(class_names[label]) + "\n";
+    }
+    if (!WriteTextFile(folder + "/names.txt", names, error)) return false;
+  }
+  // "picture source": the source is the rest of the line, blanks and all;
+  // control characters in it are escaped so that it stays one line.
+  std::string sources;
+  for (const ListedPicture& picture : pictures) {
+    sources += picture.name + " " + EscapeControlCharacters(picture.source) + "\n";
+  }
+  return WriteTextFile(folder + "/sources.txt", sources, error);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The text files of a data set folder: the label lists, the class names and
+// the sources of the pictures.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ListedPicture {
+  std::string name;  // relative to the data set folder
+  std::int32_t label = 0;
+  std::string source;  // the file it was made from
+  bool test = false;
+};
+
+// folder/train.txt and folder/test.txt (those with entries, or all when
+// write_empty), folder/names.txt when class_names is not empty, and
+// folder/sources.txt, each picture in the order given. False with the reason
+// in *error.
+bool WriteDataSetLists(const std::string& folder, const std::vector<ListedPicture>& pictures,
+                       const std::vector<std::string>& class_names, std::string* error);
+
+// A class folder's name as one line of names.txt can hold it: control
+// characters become '_', blanks at either end (which the reader trims) and
+// an empty name become the folder's safe name, at most 200 bytes.
+std::string NamesFileName(const std::string& folder_name);

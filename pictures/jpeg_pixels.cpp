@@ -1,0 +1,127 @@
+#include "pictures/jpeg_pixels.h"
+
+#include <turbojpeg.h>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace {
+
+struct HandleFree {
+  void operator()(void* handle) const { tjDestroy(handle); }
+};
+
+bool Fail(const std::string& reason, std::string* error) {
+  *error = reason;
+  return false;
+}
+
+// CMYK as Adobe's programs write it (and libjpeg hands it on): each ink
+// stored inverted, so that colour = stored ink * stored black / 255.
+void CmykToBgr(const std::vector<std::uint8_t>& cmyk, std::vector<std::uint8_t>* bgr) {
+  const std::size_t pixels = cmyk.size() / 4;
+  bgr->resize(pixels * 3);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t* in = cmyk.data() + 4 * i;
+    const unsigned black = in[3];
+    std::uint8_t* out = bgr->data() + 3 * i;
+    out[0] = static_cast<std::uint8_t>((in[2] * black + 127) / 255);
+    out[1] = static_cast<std::uint8_t>((in[1] * black + 127) / 255);
+    out[2] = static_cast<std::uint8_t>((in[0] * black + 127) / 255);
+  }
+}
+
+}  // namespace
+
+void TurnUpright(int orientation, int* width, int* height, std::vector<std::uint8_t>* bgr) {
+  if (orientation < 2 || orientation > 8) return;
+  const int w = *width;
+  const int h = *height;
+  const bool swapped = orientation >= 5;
+  const int out_w = swapped ? h : w;
+  const int out_h = swapped ? w : h;
+  std::vector<std::uint8_t> turned(bgr->size());
+  for (int y = 0; y < out_h; ++y) {
+    for (int x = 0; x < out_w; ++x) {
+      // The source pixel shown at (x, y).
+      int sx = x, sy = y;
+      switch (orientation) {
+        case 2:
+          sx = w - 1 - x;
+          break;
+        case 3:
+          sx = w - 1 - x;
+          sy = h - 1 - y;
+          break;
+        case 4:
+          sy = h - 1 - y;
+          break;
+        case 5:
+          sx = y;
+          sy = x;
+          break;
+        case 6:
+          sx = y;
+          sy = h - 1 - x;
+          break;
+        case 7:
+          sx = w - 1 - y;
+          sy = h - 1 - x;
+          break;
+        case 8:
+          sx = w - 1 - y;
+          sy = x;
+          break;
+      }
+      std::memcpy(turned.data() + (static_cast<std::size_t>(y) * out_w + x) * 3,
+                  bgr->data() + (static_cast<std::size_t>(sy) * w + sx) * 3, 3);
+    }
+  }
+  *bgr = std::move(turned);
+  *width = out_w;
+  *height = out_h;
+}
+
+bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, int min_side, int orientation, int* width,
+                int* height, std::vector<std::uint8_t>* bgr, std::string* error) {
+  std::unique_ptr<void, HandleFree> handle(tjInitDecompress());
+  if (!handle) return Fail("not enough memory", error);
+  unsigned char* data = const_cast<unsigned char*>(bytes.data());
+  const unsigned long size = static_cast<unsigned long>(bytes.size());
+  int full_width = 0, full_height = 0, subsampling = 0, colour_space = 0;
+  if (tjDecompressHeader3(handle.get(), data, size, &full_width, &full_height, &subsampling,
+                          &colour_space) != 0 ||
+      full_width < 1 || full_height < 1) {
+    return Fail("a broken JPEG header", error);
+  }
+  tjscalingfactor scale{1, 1};
+  for (int denominator : {8, 4, 2}) {
+    const tjscalingfactor candidate{1, denominator};
+    if (TJSCALED(std::min(full_width, full_height), candidate) >= min_side) {
+      scale = candidate;
+      break;
+    }
+  }
+  const int w = TJSCALED(full_width, scale);
+  const int h = TJSCALED(full_height, scale);
+  const bool inks = colour_space == TJCS_CMYK || colour_space == TJCS_YCCK;
+  const int format = inks ? TJPF_CMYK : TJPF_BGR;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * tjPixelSize[format]);
+  if (tjDecompress2(handle.get(), data, size, pixels.data(), w, 0, h, format, 0) != 0) {
+    // Warnings (stray bytes, a damaged stretch) leave a usable picture; an
+    // error, or data that ends early, does not.
+    const std::string message = tjGetErrorStr2(handle.get());
+    if (tjGetErrorCode(handle.get()) != TJERR_WARNING) return Fail(message, error);
+    if (message.find("Premature end") != std::string::npos) return Fail("truncated", error);
+  }
+  if (inks) {
+    CmykToBgr(pixels, bgr);
+  } else {
+    *bgr = std::move(pixels);
+  }
+  *width = w;
+  *height = h;
+  TurnUpright(orientation, width, height, bgr);
+  return true;
+}

@@ -1,0 +1,192 @@
+#include "pictures/output_folder.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "messages/quoted_path.h"
+#include "output/removal_on_signal.h"
+
+namespace {
+
+constexpr const char* kMarkerText = "data set folder written by prepare\n";
+
+bool Fail(const std::string& reason, std::string* error) {
+  *error = reason;
+  return false;
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string Parent(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path with links and "." / ".." resolved; empty when it does not exist.
+std::string Resolved(const std::string& path) {
+  char buffer[PATH_MAX];
+  return realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+bool Inside(const std::string& inner, const std::string& outer) {
+  return inner == outer ||
+         (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+          (outer == "/" || inner[outer.size()] == '/'));
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+bool HasMarker(const std::string& folder) {
+  std::ifstream marker(folder + "/" + kMarkerName);
+  std::string text((std::istreambuf_iterator<char>(marker)), std::istreambuf_iterator<char>());
+  return text == kMarkerText;
+}
+
+bool IsEmptyFolder(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_empty(path, error) && !error;
+}
+
+void RemoveTree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+// A staging folder of a killed run (it has the marker): removed. Anything
+// else of that name is not ours to remove.
+bool ClearLeftover(const std::string& path, std::string* error) {
+  if (!Exists(path)) return true;
+  if (!IsFolder(path) || !HasMarker(path)) {
+    return Fail("the folder " + QuotedPath(path) +
+                    " is in the way of the output: it is not a staging folder of this program",
+                error);
+  }
+  RemoveTree(path);
+  return true;
+}
+
+}  // namespace
+
+bool BeginOutputFolder(const std::string& root, const std::string& out, OutputFolder* folder,
+                       std::string* error) {
+  folder->final_path = WithoutTrailingSlashes(out);
+  const std::string name = BaseName(folder->final_path);
+  if (name.empty() || name == "." || name == ".." || folder->final_path == "/") {
+    return Fail("the output " + QuotedPath(out) + " does not name a new folder", error);
+  }
+  const std::string parent = Parent(folder->final_path);
+  const std::string resolved_parent = Resolved(parent);
+  if (resolved_parent.empty() || !IsFolder(resolved_parent)) {
+    return Fail("the folder " + QuotedPath(parent) + " for the output does not exist", error);
+  }
+  const std::string resolved_root = Resolved(root);
+  const std::string resolved_out =
+      Exists(folder->final_path) ? Resolved(folder->final_path)
+                                 : (resolved_parent == "/" ? "" : resolved_parent) + "/" + name;
+  if (!resolved_root.empty() && Inside(resolved_out, resolved_root)) {
+    return Fail(
+        "the output " + QuotedPath(out) + " lies inside the picture folder " + QuotedPath(root),
+        error);
+  }
+  if (!resolved_root.empty() && Inside(resolved_root, resolved_out)) {
+    return Fail(
+        "the picture folder " + QuotedPath(root) + " lies inside the output " + QuotedPath(out),
+        error);
+  }
+  if (Exists(folder->final_path)) {
+    if (!IsFolder(folder->final_path)) {
+      return Fail("the output " + QuotedPath(out) + " exists and is not a folder", error);
+    }
+    if (!HasMarker(folder->final_path) && !IsEmptyFolder(folder->final_path)) {
+      return Fail("the output folder " + QuotedPath(out) +
+                      " exists and holds no earlier result of this program: it is left as it is",
+                  error);
+    }
+  }
+
+  folder->staging =
+      (parent == "." && folder->final_path.find('/') == std::string::npos ? std::string()
+                                                                          : parent + "/") +
+      "." + name + ".staging";
+  if (!ClearLeftover(folder->staging, error) || !ClearLeftover(folder->staging + "~", error)) {
+    return false;
+  }
+  if (mkdir(folder->staging.c_str(), 0777) != 0) {
+    return Fail(
+        "cannot make the folder " + QuotedPath(folder->staging) + ": " + std::strerror(errno),
+        error);
+  }
+  if (!RemoveFolderOnSignal(folder->staging)) {
+    RemoveTree(folder->staging);
+    return Fail("the output path " + QuotedPath(out) + " is too long", error);
+  }
+  std::ofstream marker(folder->staging + "/" + kMarkerName, std::ios::binary);
+  marker << kMarkerText;
+  marker.close();
+  if (!marker) {
+    AbandonOutputFolder(*folder);
+    return Fail("cannot write in " + QuotedPath(folder->staging), error);
+  }
+  return true;
+}
+
+bool FinishOutputFolder(const OutputFolder& folder, std::string* error) {
+  // An earlier result is exchanged with the new one in one step, so that the
+  // output path always names a whole data set; the old one then goes.
+  const bool replace = Exists(folder.final_path);
+  int moved = replace ? renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD,
+                                  folder.final_path.c_str(), RENAME_EXCHANGE)
+                      : rename(folder.staging.c_str(), folder.final_path.c_str());
+  const std::string aside = folder.staging + "~";
+  if (moved != 0 && replace && (errno == EINVAL || errno == ENOSYS)) {
+    // A file system that cannot exchange: the old result steps aside for the
+    // moment between two renames.
+    moved = rename(folder.final_path.c_str(), aside.c_str());
+    if (moved == 0) {
+      moved = rename(folder.staging.c_str(), folder.final_path.c_str());
+      if (moved != 0) rename(aside.c_str(), folder.final_path.c_str());
+      if (moved == 0) RemoveTree(aside);
+    }
+  }
+  if (moved != 0) {
+    const int reason = errno;
+    AbandonOutputFolder(folder);
+    return Fail("cannot move the new data set to " + QuotedPath(folder.final_path) + ": " +
+                    std::strerror(reason),
+                error);
+  }
+  if (replace) RemoveTree(folder.staging);
+  ForgetFolderRemovalOnSignal();
+  return true;
+}
+
+void AbandonOutputFolder(const OutputFolder& folder) {
+  RemoveTree(folder.staging);
+  ForgetFolderRemovalOnSignal();
+}

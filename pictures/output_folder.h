@@ -1,0 +1,31 @@
+#pragma once
+// The data set folder is built whole beside its final place and moved there
+// when complete: a failed or stopped run leaves an earlier one as it was,
+// and no half-built folder behind.
+
+#include <string>
+
+// The file that marks a folder as written by this program: only such a
+// folder (or an empty one) is replaced.
+constexpr const char* kMarkerName = ".prepared-data-set";
+
+struct OutputFolder {
+  std::string final_path;  // OUT without trailing slashes
+  std::string staging;     // the folder being built: ".<name>.staging" beside OUT
+};
+
+// Checks that out may be written from the pictures under root (not inside
+// root, root not inside it; absent, empty or an earlier result; its parent
+// an existing folder), removes a staging folder a killed run left behind,
+// then makes the staging folder with its marker and has it removed on SIGINT
+// and SIGTERM. False with the reason in *error, nothing made.
+bool BeginOutputFolder(const std::string& root, const std::string& out, OutputFolder* folder,
+                       std::string* error);
+
+// Moves the staging folder into place (exchanged with an earlier result,
+// which is then removed). False with the reason in *error; the staging
+// folder is then removed and an earlier result stays.
+bool FinishOutputFolder(const OutputFolder& folder, std::string* error);
+
+// Removes the staging folder (a run that failed).
+void AbandonOutputFolder(const OutputFolder& folder);

@@ -1,0 +1,18 @@
+#pragma once
+// PNG through libspng, which reports every fault as a result (nothing is
+// printed) and bounds the memory of ancillary chunks: every colour type and
+// bit depth, transparency (alpha or tRNS) flattened onto a background.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Rows of blue, green, red (width * 3 bytes each). False with the reason in
+// *error for a broken or truncated file.
+bool DecodePng(const std::vector<std::uint8_t>& bytes, std::uint8_t background, int* width,
+               int* height, std::vector<std::uint8_t>* bgr, std::string* error);
+
+// colour * alpha + background * (255 - alpha), in 255ths, rounded.
+inline std::uint8_t OverBackground(unsigned colour, unsigned alpha, unsigned background) {
+  return static_cast<std::uint8_t>((colour * alpha + background * (255 - alpha) + 127) / 255);
+}

@@ -1,0 +1,67 @@
+#include "pictures/run_summary.h"
+
+#include "messages/quoted_path.h"
+
+namespace {
+
+constexpr std::size_t kLongestShownPath = 120;
+
+}  // namespace
+
+void RunSummary::PassOver(const std::string& kind, const std::string& path,
+                          const std::string& reason) {
+  Kind* found = nullptr;
+  for (Kind& known : kinds_) {
+    if (known.kind == kind) found = &known;
+  }
+  if (found == nullptr) {
+    kinds_.push_back({kind, 0, {}});
+    found = &kinds_.back();
+  }
+  ++found->count;
+  if (found->shown.size() < kNamesShown) {
+    found->shown.push_back(QuotedPath(path, kLongestShownPath) +
+                           (reason.empty() ? "" : " (" + reason + ")"));
+  }
+}
+
+std::size_t RunSummary::PassedOver() const {
+  std::size_t total = 0;
+  for (const Kind& kind : kinds_) total += kind.count;
+  return total;
+}
+
+std::string RunSummary::Text(const std::string& out, int side,
+                             const std::vector<ClassCount>& classes, bool flat) const {
+  std::size_t train = 0;
+  std::size_t test = 0;
+  for (const ClassCount& counted : classes) {
+    train += counted.train;
+    test += counted.test;
+  }
+  const std::string sides = std::to_string(side) + " x " + std::to_string(side);
+  std::string text = "Wrote " + std::to_string(train + test) + " pictures of " + sides + " to " +
+                     QuotedPath(out) + ": ";
+  if (flat) {
+    text += std::to_string(test) + " in test.txt, all with label 0.\n";
+  } else {
+    text += std::to_string(train) + " in train.txt, " + std::to_string(test) + " in test.txt, " +
+            std::to_string(classes.size()) + (classes.size() == 1 ? " class" : " classes") +
+            " in names.txt.\n";
+    for (std::size_t label = 0; label < classes.size(); ++label) {
+      text += "  " + std::to_string(label) + " " + QuotedPath(classes[label].name) + ": " +
+              std::to_string(classes[label].train) + " train, " +
+              std::to_string(classes[label].test) + " test\n";
+    }
+  }
+  if (kinds_.empty()) return text + "Nothing passed over.\n";
+  text += "Passed over " + std::to_string(PassedOver()) + ":\n";
+  for (const Kind& kind : kinds_) {
+    text += "  " + std::to_string(kind.count) + " " + kind.kind + ": ";
+    for (std::size_t i = 0; i < kind.shown.size(); ++i) {
+      text += (i > 0 ? ", " : "") + kind.shown[i];
+    }
+    text += kind.count > kind.shown.size() ? ", ...\n" : "\n";
+  }
+  return text;
+}

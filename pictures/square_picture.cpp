@@ -1,0 +1,98 @@
+#include "pictures/square_picture.h"
+
+#include "bmp/decoder/bmp_decoder.h"
+#include "pictures/gif_first_frame.h"
+#include "pictures/jpeg_pixels.h"
+#include "pictures/picture_header.h"
+#include "pictures/png_pixels.h"
+#include "pictures/square_shrink.h"
+#include "pictures/tiff_pixels.h"
+#include "pictures/webp_pixels.h"
+
+namespace {
+
+SquarePicture Failed(PictureFailure failure, std::string reason) {
+  SquarePicture result;
+  result.failure = failure;
+  result.reason = std::move(reason);
+  return result;
+}
+
+// BMP: the reader the programs use for their own pictures.
+bool DecodeBmpFile(const std::vector<std::uint8_t>& bytes, int* width, int* height,
+                   std::vector<std::uint8_t>* bgr, std::string* error) {
+  const DecodedBmp decoded = DecodeBmp(bytes.data(), bytes.size(), kMaxPicturePixels);
+  if (!decoded.error.empty()) {
+    *error = decoded.error;
+    return false;
+  }
+  bgr->resize(decoded.pixels.size() * 3);
+  for (std::size_t i = 0; i < decoded.pixels.size(); ++i) {
+    (*bgr)[3 * i] = decoded.pixels[i].Blue;
+    (*bgr)[3 * i + 1] = decoded.pixels[i].Green;
+    (*bgr)[3 * i + 2] = decoded.pixels[i].Red;
+  }
+  *width = decoded.width;
+  *height = decoded.height;
+  return true;
+}
+
+bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes, int side,
+            int* width, int* height, std::vector<std::uint8_t>* bgr, std::string* error) {
+  switch (header.kind) {
+    case PictureKind::kPng:
+      return DecodePng(bytes, kBackground, width, height, bgr, error);
+    case PictureKind::kJpeg:
+      // Reduced no further than four times the side: the area average does
+      // the rest from there.
+      return DecodeJpeg(bytes, 4 * side, header.orientation, width, height, bgr, error);
+    case PictureKind::kGif:
+      return DecodeGifFirstFrame(bytes, kMaxPicturePixels, kBackground, width, height, bgr, error);
+    case PictureKind::kTiff:
+      return DecodeTiff(bytes, kMaxPicturePixels, kBackground, width, height, bgr, error);
+    case PictureKind::kWebp:
+      return DecodeWebp(bytes, kBackground, width, height, bgr, error);
+    case PictureKind::kBmp:
+      return DecodeBmpFile(bytes, width, height, bgr, error);
+    case PictureKind::kUnknown:
+      break;
+  }
+  *error = "not a picture of a known kind";
+  return false;
+}
+
+}  // namespace
+
+SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side) {
+  const PictureHeader header = ReadPictureHeader(bytes);
+  if (header.kind == PictureKind::kUnknown) {
+    return Failed(PictureFailure::kNotAPicture, "not a picture of a known kind");
+  }
+  if (header.width == 0 || header.height == 0) {
+    return Failed(PictureFailure::kUndecodable, "no size in its header");
+  }
+  const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * header.height;
+  const std::string sides = std::to_string(header.width) + " x " + std::to_string(header.height);
+  if (pixels > kMaxPicturePixels) return Failed(PictureFailure::kTooLarge, sides + " pixels");
+  const std::uint64_t per_byte =
+      header.kind == PictureKind::kJpeg ? kMaxJpegPixelsPerByte : kMaxPixelsPerByte;
+  if (pixels > per_byte * bytes.size()) {
+    return Failed(PictureFailure::kTooLarge,
+                  sides + " pixels in a file of " + std::to_string(bytes.size()) + " bytes");
+  }
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> bgr;
+  std::string error;
+  if (!Decode(header, bytes, side, &width, &height, &bgr, &error)) {
+    return Failed(PictureFailure::kUndecodable, error);
+  }
+  if (width < 1 || height < 1 ||
+      bgr.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+    return Failed(PictureFailure::kUndecodable, "no pixels");
+  }
+  const BgrView view{bgr.data(), width, height, static_cast<std::size_t>(width) * 3};
+  SquarePicture result;
+  result.pixels = ShrinkCentredSquare(view, side);
+  return result;
+}

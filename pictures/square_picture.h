@@ -1,0 +1,41 @@
+#pragma once
+// One picture file's bytes to the small square picture that is written: the
+// header checked, the pixels decoded (JPEG at a reduced scale when the file is
+// large enough), the EXIF orientation of JPEG files applied, 16-bit samples
+// brought to 8, grey made colour, transparency flattened onto white, then
+// the centred square shrunk to side x side (square_shrink.h). Each kind has
+// its reader: libspng, TurboJPEG, giflib, libtiff, libwebp and the BMP
+// stage's own; none of them prints anything.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A picture may have at most this many pixels, as its header declares them;
+// larger ones are refused before decoding.
+constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 26;
+
+// Nor more pixels than this many for each byte of the file (JPEG: the
+// second): even a picture of one flat colour takes more bytes than that, and
+// a file of a few bytes cannot make the decoder set aside a whole frame.
+constexpr std::uint64_t kMaxPixelsPerByte = 16384;
+constexpr std::uint64_t kMaxJpegPixelsPerByte = 1024;
+
+// Transparent pixels are laid over this grey level (white) in every channel.
+constexpr std::uint8_t kBackground = 255;
+
+enum class PictureFailure {
+  kNone,
+  kNotAPicture,  // not of a kind that is read
+  kTooLarge,     // more pixels than kMaxPicturePixels, or no size at all
+  kUndecodable,  // broken, truncated or of an unread variant
+};
+
+struct SquarePicture {
+  PictureFailure failure = PictureFailure::kNone;
+  std::string reason;                // a few words on a failure
+  std::vector<std::uint8_t> pixels;  // side x side, rows from the top, B G R
+};
+
+// Decoding uses the calling thread only; any number of threads may call it.
+SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side);

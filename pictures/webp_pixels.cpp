@@ -1,0 +1,43 @@
+#include "pictures/webp_pixels.h"
+
+#include <webp/decode.h>
+
+#include "pictures/png_pixels.h"
+
+bool DecodeWebp(const std::vector<std::uint8_t>& bytes, std::uint8_t background, int* width,
+                int* height, std::vector<std::uint8_t>* bgr, std::string* error) {
+  WebPBitstreamFeatures features;
+  if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK ||
+      features.width < 1 || features.height < 1) {
+    *error = "a broken WebP header";
+    return false;
+  }
+  if (features.has_animation) {
+    *error = "an animated WebP file";
+    return false;
+  }
+  const std::size_t pixels = static_cast<std::size_t>(features.width) * features.height;
+  const int channels = features.has_alpha ? 4 : 3;
+  std::vector<std::uint8_t> decoded(pixels * channels);
+  const int stride = features.width * channels;
+  const bool done =
+      features.has_alpha
+          ? WebPDecodeBGRAInto(bytes.data(), bytes.size(), decoded.data(), decoded.size(), stride)
+          : WebPDecodeBGRInto(bytes.data(), bytes.size(), decoded.data(), decoded.size(), stride);
+  if (!done) {
+    *error = "a broken or truncated WebP file";
+    return false;
+  }
+  if (features.has_alpha) {
+    bgr->resize(pixels * 3);
+    for (std::size_t i = 0; i < pixels; ++i) {
+      const std::uint8_t* in = decoded.data() + 4 * i;
+      for (int c = 0; c < 3; ++c) (*bgr)[3 * i + c] = OverBackground(in[c], in[3], background);
+    }
+  } else {
+    *bgr = std::move(decoded);
+  }
+  *width = features.width;
+  *height = features.height;
+  return true;
+}

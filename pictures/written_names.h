@@ -1,0 +1,23 @@
+#pragma once
+// Where each picture is written within the data set folder: names that show
+// the class and the original name, with nothing in them that a label list,
+// a shell or a file system could misread.
+
+#include <string>
+#include <vector>
+
+#include "pictures/picture_tree.h"
+
+// One part of a path made safe: letters, digits, '.', '_', '-', '+' and the
+// bytes of UTF-8 sequences stay, everything else (white space, controls,
+// quotes, slashes) becomes '_'; a leading '.' or '-' gets a '_' in front; at
+// most 96 bytes; never empty.
+std::string SafeName(const std::string& text);
+
+// For each file of the tree, in its order: "pictures/" then the split's
+// folder for a split tree ("train/", or the test folder's own name), the
+// class's safe name, "/", the file's path below its class folder made safe
+// (its folders joined by '_', its extension dropped) and ".bmp". Two files
+// that would get one name are told apart by "-2", "-3", ... before ".bmp",
+// in the byte order of their paths.
+std::vector<std::string> WrittenNames(const PictureTree& tree);

@@ -1,0 +1,302 @@
+// prepare run as a program and as a library, on small trees made on the fly.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "pictures/prepare_data_set.h"
+#include "tests/prepare/test_pictures.h"
+#include "tests/support/child_process.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Three classes told apart by their stripes: across, down and diagonal, each
+// picture shifted and coloured a little differently.
+Rgba Striped(int cls, int variant, int x, int y) {
+  const int along = cls == 0 ? y : cls == 1 ? x : x + y;
+  const bool dark = ((along + variant) / 3) % 2 == 0;
+  const std::uint8_t shade = static_cast<std::uint8_t>(dark ? 20 + 5 * variant : 230 - 3 * variant);
+  return Rgba{shade, static_cast<std::uint8_t>(shade / 2 + 60), shade, 255};
+}
+
+const char* const kExtensions[] = {".png", ".jpg", ".gif", ".tif", ".webp", ".bmp"};
+
+// ROOT/<class>/<n><ext>, count pictures per class, the kinds taking turns,
+// sizes varying around 48 x 40.
+void MakeClassTree(const std::string& root, const std::vector<std::string>& classes, int count) {
+  for (std::size_t c = 0; c < classes.size(); ++c) {
+    for (int n = 0; n < count; ++n) {
+      const std::string extension = kExtensions[(n + c) % 6];
+      const int width = 40 + 4 * (n % 5);
+      const int height = 36 + 3 * (n % 4);
+      const int cls = static_cast<int>(c % 3);
+      ASSERT_TRUE(WriteFileBytes(root + "/" + classes[c] + "/" + std::to_string(n) + extension,
+                                 PictureBytes(extension, width, height, [cls, n](int x, int y) {
+                                   return Striped(cls, n % 7, x, y);
+                                 })));
+    }
+  }
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Every file below folder (relative path -> content).
+std::map<std::string, std::string> Contents(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      contents[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path().string());
+    }
+  }
+  return contents;
+}
+
+ProgramRun Prepare(const std::vector<std::string>& args) {
+  return RunProgram(PREPARE_PROGRAM, args);
+}
+
+TEST(PrepareProgram, TheWholePathFromPicturesToAReportPage) {
+  TempDir dir;
+  MakeClassTree(dir / "photos", {"ankle boot", "cat", "dog"}, 24);
+  const ProgramRun prepared = Prepare({"-i", dir / "photos", "-o", dir / "set", "-s", "24"});
+  ASSERT_EQ(prepared.status, 0) << prepared.err;
+  EXPECT_EQ(prepared.out, "");
+  EXPECT_NE(prepared.err.find("Wrote 72 pictures of 24 x 24"), std::string::npos) << prepared.err;
+  EXPECT_NE(prepared.err.find("0 \"ankle boot\": "), std::string::npos) << prepared.err;
+  EXPECT_EQ(ReadFile(dir / "set/names.txt"), "0 ankle boot\n1 cat\n2 dog\n");
+
+  // Every list line names a 24 x 24 BMP of the folder without white space.
+  for (const char* list : {"train.txt", "test.txt"}) {
+    const std::vector<std::string> lines = Lines(ReadFile(dir / "set" + "/" + list));
+    EXPECT_GE(lines.size(), 3u) << list;
+    for (const std::string& line : lines) {
+      const std::size_t blank = line.find(' ');
+      ASSERT_NE(blank, std::string::npos);
+      EXPECT_EQ(line.find_first_of(" \t", blank + 1), std::string::npos) << line;
+      EXPECT_EQ(ReadSquareBmp(dir / "set" + "/" + line.substr(0, blank), 24).size(), 24u * 24 * 3)
+          << line;
+    }
+  }
+  const std::vector<std::string> sources = Lines(ReadFile(dir / "set/sources.txt"));
+  ASSERT_EQ(sources.size(), 72u);
+  EXPECT_EQ(sources[0], "pictures/ankle_boot/0.bmp " + (dir / "photos/ankle boot/0.png"));
+
+  const ProgramRun trained = RunProgram(
+      CLASSIFY_PROGRAM, {"--train", "-d", "set/train.txt", "-m", "model.txt"}, dir.path());
+  ASSERT_EQ(trained.status, 0) << trained.out << trained.err;
+  const ProgramRun predicted = RunProgram(
+      CLASSIFY_PROGRAM, {"--predict", "-d", "set/test.txt", "-m", "model.txt", "-l", "pred.txt"},
+      dir.path());
+  ASSERT_EQ(predicted.status, 0) << predicted.out << predicted.err;
+  const ProgramRun evaluated =
+      RunProgram(EVALUATE_PROGRAM, {"-g", "set/test.txt", "-p", "pred.txt"}, dir.path());
+  EXPECT_EQ(evaluated.out, "Precision: 1\n");
+  const ProgramRun reported =
+      RunProgram(REPORT_PROGRAM,
+                 {"-g", "set/test.txt", "-p", "pred.txt", "-o", "page.html", "-n", "set/names.txt"},
+                 dir.path());
+  ASSERT_EQ(reported.status, 0) << reported.out << reported.err;
+  EXPECT_NE(ReadFile(dir / "page.html").find("ankle boot"), std::string::npos);
+}
+
+TEST(PrepareProgram, TheOutputDoesNotDependOnTheNumberOfThreads) {
+  TempDir dir;
+  MakeClassTree(dir / "photos", {"a", "b", "c"}, 20);
+  std::map<std::string, std::string> first;
+  for (unsigned threads : {1u, 2u, 5u}) {
+    PrepareSettings settings;
+    settings.root = dir / "photos";
+    settings.out = dir / ("set" + std::to_string(threads));
+    settings.threads = threads;
+    std::ostringstream summary;
+    PrepareCounts counts;
+    std::string error;
+    ASSERT_TRUE(PrepareDataSet(settings, summary, &counts, &error)) << error;
+    EXPECT_EQ(counts.written, 60u);
+    const auto contents = Contents(settings.out);
+    if (threads == 1) {
+      first = contents;
+      EXPECT_EQ(first.size(), 60u + 5u);  // pictures, lists, names, sources, marker
+    } else {
+      EXPECT_TRUE(contents == first) << threads << " threads";
+    }
+  }
+}
+
+TEST(PrepareProgram, LayoutsAndOddFilesGiveTheirLists) {
+  TempDir dir;
+  const PixelAt grey = [](int x, int) {
+    return Rgba{static_cast<std::uint8_t>(x * 4), 90, 90, 255};
+  };
+  // A split tree (train and val), with a class only in train.
+  for (const char* path : {"split/train/cat/1.png", "split/train/cat/2.jpg",
+                           "split/train/dog/1.png", "split/val/cat/3.png"}) {
+    WriteFileBytes(dir / path, PictureBytes(fs::path(path).extension().string(), 30, 30, grey));
+  }
+  ProgramRun run = Prepare({"-i", dir / "split", "-o", dir / "split_set"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir / "split_set/train.txt"),
+            "pictures/train/cat/1.bmp 0\npictures/train/cat/2.bmp 0\npictures/train/dog/1.bmp 1\n");
+  EXPECT_EQ(ReadFile(dir / "split_set/test.txt"), "pictures/val/cat/3.bmp 0\n");
+
+  // A flat folder: one list, label 0, no class names.
+  WriteFileBytes(dir / "flat/x y.png", PictureBytes(".png", 20, 20, grey));
+  WriteFileBytes(dir / "flat/b.gif", PictureBytes(".gif", 20, 20, grey));
+  run = Prepare({"-i", dir / "flat", "-o", dir / "flat_set"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir / "flat_set/test.txt"), "pictures/b.bmp 0\npictures/x_y.bmp 0\n");
+  EXPECT_FALSE(fs::exists(dir / "flat_set/train.txt"));
+  EXPECT_FALSE(fs::exists(dir / "flat_set/names.txt"));
+
+  // Class folders with a single picture, an empty class, hidden files, a
+  // text file, a broken picture, a loose file and a link back up the tree.
+  WriteFileBytes(dir / "odd/one/only.png", PictureBytes(".png", 20, 20, grey));
+  fs::create_directories(dir / "odd/empty");
+  WriteFileBytes(dir / "odd/two/a.png", PictureBytes(".png", 20, 20, grey));
+  WriteFileBytes(dir / "odd/two/b.png", PictureBytes(".png", 20, 20, grey));
+  WriteFileBytes(dir / "odd/two/.c.png", PictureBytes(".png", 20, 20, grey));
+  WriteFileBytes(dir / "odd/two/notes.txt", "not a picture");
+  WriteFileBytes(dir / "odd/two/broken.png", PictureBytes(".png", 20, 20, grey).substr(0, 60));
+  WriteFileBytes(dir / "odd/loose.png", PictureBytes(".png", 20, 20, grey));
+  fs::create_directory_symlink("..", dir / "odd/two/loop");
+  fs::create_symlink("nowhere.png", dir / "odd/two/dangling.png");
+  run = Prepare({"-i", dir / "odd", "-o", dir / "odd_set", "--test_share", "0.5"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir / "odd_set/names.txt"), "0 empty\n1 one\n2 two\n");
+  EXPECT_EQ(Lines(ReadFile(dir / "odd_set/train.txt")).size() +
+                Lines(ReadFile(dir / "odd_set/test.txt")).size(),
+            3u);
+  EXPECT_NE(ReadFile(dir / "odd_set/train.txt").find("pictures/one/only.bmp 1"), std::string::npos);
+  EXPECT_NE(ReadFile(dir / "odd_set/test.txt").find("pictures/two/"), std::string::npos);
+  EXPECT_NE(ReadFile(dir / "odd_set/train.txt").find("pictures/two/"), std::string::npos);
+  for (const char* said :
+       {"0 \"empty\": 0 train, 0 test", "1 hidden: \"two/.c.png\"",
+        "1 not pictures: \"two/notes.txt\"", "1 broken pictures: \"two/broken.png\"",
+        "1 outside the class folders: \"loose.png\"", "1 class folders without files: \"empty\"",
+        "folders reached again through a link: \"two/loop\"",
+        "1 unreadable: \"two/dangling.png\""}) {
+    EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
+  }
+}
+
+TEST(PrepareProgram, UnreadableFilesAndFoldersArePassedOverWithTheirReason) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root, to act as a user without rights";
+  TempDir dir;
+  const PixelAt grey = [](int x, int) {
+    return Rgba{static_cast<std::uint8_t>(x * 4), 90, 90, 255};
+  };
+  WriteFileBytes(dir / "photos/a/ok.png", PictureBytes(".png", 20, 20, grey));
+  WriteFileBytes(dir / "photos/a/locked.png", PictureBytes(".png", 20, 20, grey));
+  WriteFileBytes(dir / "photos/b/x.png", PictureBytes(".png", 20, 20, grey));
+  chmod(dir.path().c_str(), 0777);
+  chmod((dir / "photos/a/locked.png").c_str(), 0);
+  chmod((dir / "photos/b").c_str(), 0);
+  const int status = InChild(
+      [&] {
+        PrepareSettings settings;
+        settings.root = dir / "photos";
+        settings.out = dir / "set";
+        std::ostringstream summary;
+        PrepareCounts counts;
+        std::string error;
+        if (!PrepareDataSet(settings, summary, &counts, &error)) return 10;
+        const std::string text = summary.str();
+        if (counts.written != 1) return 11;
+        // The folder from the look through the tree, then the file.
+        if (text.find("2 unreadable: \"b\", \"a/locked.png\" (Permission denied)") ==
+            std::string::npos) {
+          return 12;
+        }
+        if (text.find("without files") != std::string::npos) return 14;
+        return 0;
+      },
+      true);
+  EXPECT_EQ(status, 0);
+}
+
+TEST(PrepareProgram, TheOutputFolderIsReplacedOnlyWhenItIsAnEarlierResult) {
+  TempDir dir;
+  MakeClassTree(dir / "photos", {"a", "b"}, 4);
+  // Someone else's folder stays as it is.
+  WriteFileBytes(dir / "theirs/keep.txt", "keep");
+  ProgramRun run = Prepare({"-i", dir / "photos", "-o", dir / "theirs"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("holds no earlier result"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(dir / "theirs/keep.txt"), "keep");
+  // Inside the pictures: refused.
+  run = Prepare({"-i", dir / "photos", "-o", dir / "photos/a/set"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("lies inside the picture folder"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir / "photos/a/set"));
+
+  // An earlier result is replaced whole: what was added to it goes.
+  ASSERT_EQ(Prepare({"-i", dir / "photos", "-o", dir / "set"}).status, 0);
+  WriteFileBytes(dir / "set/extra.txt", "old");
+  ASSERT_EQ(Prepare({"-i", dir / "photos", "-o", dir / "set/", "-s", "16"}).status, 0);
+  EXPECT_FALSE(fs::exists(dir / "set/extra.txt"));
+  EXPECT_EQ(ReadSquareBmp(dir / "set/pictures/a/0.bmp", 16).size(), 16u * 16 * 3);
+
+  // A run that makes nothing leaves the earlier result and no staging folder.
+  fs::create_directories(dir / "nothing/a");
+  WriteFileBytes(dir / "nothing/a/x.txt", "text");
+  const std::string before = ReadFile(dir / "set/train.txt");
+  run = Prepare({"-i", dir / "nothing", "-o", dir / "set"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("no picture could be made"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(dir / "set/train.txt"), before);
+  EXPECT_FALSE(fs::exists(dir / ".set.staging"));
+}
+
+TEST(PrepareProgram, AStoppedRunLeavesTheEarlierResultAndNoStagingFolder) {
+  TempDir dir;
+  MakeClassTree(dir / "small", {"a", "b"}, 3);
+  ASSERT_EQ(Prepare({"-i", dir / "small", "-o", dir / "set"}).status, 0);
+  const auto before = Contents(dir / "set");
+  // Enough large pictures that the run is still busy when stopped.
+  const std::string big = PictureBytes(".png", 1500, 1500, [](int x, int y) {
+    return Rgba{static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y * 3), 9, 255};
+  });
+  // One file under 400 names (hard links): the run reads each, the disk holds one.
+  ASSERT_TRUE(WriteFileBytes(dir / "large/c/0.png", big));
+  for (int n = 1; n < 400; ++n) {
+    fs::create_hard_link(dir / "large/c/0.png", dir / "large/c/" + std::to_string(n) + ".png");
+  }
+
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    std::vector<std::string> owned =
+        test_support::ArgumentsOf(PREPARE_PROGRAM, {"-i", dir / "large", "-o", dir / "set"});
+    std::vector<char*> argv = test_support::ArgvOf(owned);
+    const pid_t child = fork();
+    if (child == 0) {
+      execv(PREPARE_PROGRAM, argv.data());
+      _exit(127);
+    }
+    // Stopped once it has written a picture into its staging folder.
+    for (int wait = 0; wait < 3000 && !fs::exists(dir / ".set.staging/pictures/c/0.bmp"); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(child, signal_number);
+    EXPECT_EQ(test_support::WaitForExit(child), 128 + signal_number);
+    EXPECT_TRUE(Contents(dir / "set") == before);
+    EXPECT_FALSE(fs::exists(dir / ".set.staging"));
+    EXPECT_FALSE(fs::exists(dir / ".set.staging~"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "pictures/data_set_lists.h"
+#include "pictures/stable_split.h"
+#include "pictures/written_names.h"
+
+namespace {
+
+TEST(Fnv1a64, GivesThePublishedValues) {
+  EXPECT_EQ(Fnv1a64(""), 0xcbf29ce484222325ull);
+  EXPECT_EQ(Fnv1a64("a"), 0xaf63dc4c8601ec8cull);
+  EXPECT_EQ(Fnv1a64("foobar"), 0x85944171f73967e8ull);
+}
+
+TEST(ChooseTestPictures, FollowsTheShareAndKeepsBothListsFilled) {
+  struct Case {
+    std::vector<double> positions;
+    double share;
+    std::vector<bool> test;
+  };
+  const Case cases[] = {
+      {{0.1, 0.5, 0.9}, 0.2, {true, false, false}},
+      {{0.1, 0.15, 0.9}, 0.2, {true, true, false}},
+      // None below the share: the lowest goes to test.
+      {{0.7, 0.5, 0.9}, 0.2, {false, true, false}},
+      // All below: the highest stays for training.
+      {{0.1, 0.05, 0.15}, 0.2, {true, true, false}},
+      // One picture trains; a share of 0 tests nothing.
+      {{0.01}, 0.5, {false}},
+      {{0.01, 0.02}, 0.0, {false, false}},
+      {{}, 0.3, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChooseTestPictures(c.positions, c.share), c.test);
+}
+
+TEST(ChooseTestPictures, AddedPicturesMoveNoneOfTheOthers) {
+  std::vector<double> positions;
+  for (int i = 0; i < 50; ++i)
+    positions.push_back(SplitPosition("cat/" + std::to_string(i) + ".png"));
+  const std::vector<bool> before = ChooseTestPictures(positions, 0.3);
+  for (int i = 50; i < 80; ++i)
+    positions.push_back(SplitPosition("cat/" + std::to_string(i) + ".png"));
+  const std::vector<bool> after = ChooseTestPictures(positions, 0.3);
+  EXPECT_EQ(std::vector<bool>(after.begin(), after.begin() + 50), before);
+  // And the share is roughly kept.
+  const auto tests = std::count(after.begin(), after.end(), true);
+  EXPECT_GT(tests, 10);
+  EXPECT_LT(tests, 40);
+}
+
+TEST(SafeName, KeepsWhatIsSafeAndReplacesTheRest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"cat", "cat"},
+      {"ankle boot", "ankle_boot"},
+      {"a\tb\nc\r", "a_b_c_"},
+      {"x/y\\z\"'", "x_y_z__"},
+      {"ma-tu+v.1", "ma-tu+v.1"},
+      {".hidden", "_.hidden"},
+      {"-n", "_-n"},
+      {"", "_"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+  };
+  for (const auto& [text, safe] : cases) EXPECT_EQ(SafeName(text), safe) << text;
+  // Long names are cut, never inside a UTF-8 sequence.
+  const std::string long_name = std::string(95, 'a') + "\xc3\xa9" + "b";
+  EXPECT_EQ(SafeName(long_name), std::string(95, 'a'));
+}
+
+TEST(NamesFileName, KeepsTheFolderNameWhereTheNamesFileCanHoldIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Ankle boot", "Ankle boot"},
+      {"caf\xc3\xa9 au lait", "caf\xc3\xa9 au lait"},
+      {"two\nlines\r", "two_lines_"},
+      {" padded ", "_padded_"},
+      {std::string(201, 'x'), std::string(96, 'x')},
+  };
+  for (const auto& [folder, name] : cases) EXPECT_EQ(NamesFileName(folder), name) << folder;
+}
+
+TEST(WrittenNames, ShowClassAndNameAndTellClashesApartInPathOrder) {
+  PictureTree tree;
+  tree.layout = TreeLayout::kClasses;
+  tree.classes = {"dog house", "dog_house"};
+  tree.files = {{"dog house/a.png", 0, GivenSplit::kNone},
+                {"dog house/sub/b c.jpg", 0, GivenSplit::kNone},
+                {"dog house/a.jpg", 0, GivenSplit::kNone},
+                {"dog_house/a.gif", 1, GivenSplit::kNone}};
+  EXPECT_EQ(WrittenNames(tree), (std::vector<std::string>{
+                                    "pictures/dog_house/a-2.bmp", "pictures/dog_house/sub_b_c.bmp",
+                                    "pictures/dog_house/a.bmp", "pictures/dog_house/a-3.bmp"}));
+  tree.layout = TreeLayout::kSplit;
+  tree.files = {{"train/cat/1.png", 0, GivenSplit::kTrain},
+                {"val/cat/1.png", 0, GivenSplit::kTest}};
+  EXPECT_EQ(WrittenNames(tree),
+            (std::vector<std::string>{"pictures/train/cat/1.bmp", "pictures/val/cat/1.bmp"}));
+  tree.layout = TreeLayout::kFlat;
+  tree.files = {{"x y.png", 0, GivenSplit::kNone}};
+  EXPECT_EQ(WrittenNames(tree), (std::vector<std::string>{"pictures/x_y.bmp"}));
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+#include "pictures/square_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "pictures/picture_header.h"
+#include "tests/prepare/test_pictures.h"
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+// Left half red, right half blue, on a 40 x 20 picture: the centred square
+// (columns 10 to 29) is half and half.
+Rgba Halves(int x, int) {
+  return x < 20 ? Rgba{200, 0, 0, 255} : Rgba{0, 0, 200, 255};
+}
+
+// Blue, green, red at (x, y) of a side x side result.
+std::vector<int> PixelOf(const SquarePicture& picture, int side, int x, int y) {
+  const std::size_t at = (static_cast<std::size_t>(y) * side + x) * 3;
+  return {picture.pixels[at], picture.pixels[at + 1], picture.pixels[at + 2]};
+}
+
+void ExpectNear(const std::vector<int>& got, const std::vector<int>& want, int tolerance,
+                const std::string& what) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i], want[i], tolerance) << what << " channel " << i;
+  }
+}
+
+TEST(SquarePicture, EveryKindDecodesToTheCentredSquare) {
+  struct Case {
+    const char* extension;
+    PictureKind kind;
+    int tolerance;  // lossy kinds
+  };
+  const Case cases[] = {{".png", PictureKind::kPng, 0},   {".jpg", PictureKind::kJpeg, 12},
+                        {".gif", PictureKind::kGif, 0},   {".tif", PictureKind::kTiff, 0},
+                        {".webp", PictureKind::kWebp, 0}, {".bmp", PictureKind::kBmp, 0}};
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> bytes = Bytes(PictureBytes(c.extension, 40, 20, Halves));
+    const PictureHeader header = ReadPictureHeader(bytes);
+    EXPECT_EQ(header.kind, c.kind) << c.extension;
+    EXPECT_EQ(header.width, 40u) << c.extension;
+    EXPECT_EQ(header.height, 20u) << c.extension;
+    const SquarePicture picture = MakeSquarePicture(bytes, 16);
+    ASSERT_EQ(picture.failure, PictureFailure::kNone) << c.extension << " " << picture.reason;
+    ASSERT_EQ(picture.pixels.size(), 16u * 16 * 3);
+    ExpectNear(PixelOf(picture, 16, 2, 8), {0, 0, 200}, c.tolerance, c.extension);
+    ExpectNear(PixelOf(picture, 16, 13, 8), {200, 0, 0}, c.tolerance, c.extension);
+  }
+}
+
+TEST(SquarePicture, TransparencyLiesOnWhite) {
+  // Fully transparent black and half transparent black.
+  for (const char* extension : {".png", ".webp", ".gif"}) {
+    const std::vector<std::uint8_t> clear = Bytes(PictureBytes(extension, 8, 8, [](int, int) {
+      return Rgba{0, 0, 0, 0};
+    }));
+    const SquarePicture picture = MakeSquarePicture(clear, 16);
+    ASSERT_EQ(picture.failure, PictureFailure::kNone) << extension;
+    ExpectNear(PixelOf(picture, 16, 5, 5), {255, 255, 255}, 0, extension);
+  }
+  const std::vector<std::uint8_t> half = Bytes(PictureBytes(".png", 8, 8, [](int, int) {
+    return Rgba{0, 0, 0, 128};
+  }));
+  ExpectNear(PixelOf(MakeSquarePicture(half, 16), 16, 0, 0), {127, 127, 127}, 0, "half");
+}
+
+TEST(SquarePicture, SixteenBitGreyBecomesEightBitColour) {
+  const std::vector<std::uint8_t> bytes =
+      Bytes(Grey16PngBytes(20, 20, [](int x, int) -> std::uint8_t { return x < 10 ? 30 : 220; }));
+  const SquarePicture picture = MakeSquarePicture(bytes, 20);
+  ASSERT_EQ(picture.failure, PictureFailure::kNone) << picture.reason;
+  ExpectNear(PixelOf(picture, 20, 0, 0), {30, 30, 30}, 0, "left");
+  ExpectNear(PixelOf(picture, 20, 19, 0), {220, 220, 220}, 0, "right");
+}
+
+TEST(SquarePicture, JpegOrientationIsApplied) {
+  // A 40 x 40 picture red on the left half, blue on the right, saved with
+  // each orientation: shown upright, the red half lies where the tag says.
+  struct Case {
+    int orientation;
+    int red_x, red_y;  // a point of the result inside the red half
+  };
+  const Case cases[] = {{1, 4, 16}, {2, 27, 16}, {3, 27, 16}, {4, 4, 16},
+                        {5, 16, 4}, {6, 16, 4},  {7, 16, 27}, {8, 16, 27}};
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> bytes = Bytes(JpegWithOrientation(
+        40, 40,
+        [](int x, int) {
+          return x < 20 ? Rgba{220, 0, 0, 255} : Rgba{0, 0, 220, 255};
+        },
+        c.orientation));
+    const SquarePicture picture = MakeSquarePicture(bytes, 32);
+    ASSERT_EQ(picture.failure, PictureFailure::kNone);
+    ExpectNear(PixelOf(picture, 32, c.red_x, c.red_y), {0, 0, 220}, 20,
+               "orientation " + std::to_string(c.orientation));
+  }
+}
+
+TEST(SquarePicture, LargeJpegFilesAreReducedWhileDecodedAndComeOutTheSame) {
+  // A 1024 x 768 picture whose square is four grey bands.
+  const std::vector<std::uint8_t> bytes = Bytes(PictureBytes(".jpg", 1024, 768, [](int, int y) {
+    const std::uint8_t grey = static_cast<std::uint8_t>(40 + 50 * (y / 192));
+    return Rgba{grey, grey, grey, 255};
+  }));
+  const SquarePicture picture = MakeSquarePicture(bytes, 16);
+  ASSERT_EQ(picture.failure, PictureFailure::kNone);
+  for (int band = 0; band < 4; ++band) {
+    const int grey = 40 + 50 * band;
+    ExpectNear(PixelOf(picture, 16, 8, band * 4 + 1), {grey, grey, grey}, 3, "band");
+  }
+}
+
+TEST(SquarePicture, BadFilesAreRefusedWithTheirKind) {
+  const std::string png = PictureBytes(".png", 40, 20, Halves);
+  const std::string jpeg = PictureBytes(".jpg", 40, 20, Halves);
+  const std::string gif = PictureBytes(".gif", 40, 20, Halves);
+  const std::string webp = PictureBytes(".webp", 40, 20, Halves);
+  const std::string tiff = PictureBytes(".tif", 40, 20, Halves);
+  const std::string bmp = PictureBytes(".bmp", 40, 20, Halves);
+  // A PNG header declaring 100000 x 100000 pixels in front of a few bytes.
+  std::string bomb = png;
+  for (int at : {16, 20}) {
+    bomb[at] = 0;
+    bomb[at + 1] = 1;
+    bomb[at + 2] = static_cast<char>(0x86);
+    bomb[at + 3] = static_cast<char>(0xA0);
+  }
+  std::string corrupt_png = png;
+  for (std::size_t i = png.size() / 2; i < png.size() / 2 + 20; ++i) corrupt_png[i] ^= 0x5A;
+  struct Case {
+    std::string name;
+    std::string bytes;
+    PictureFailure failure;
+  };
+  const Case cases[] = {
+      {"empty", "", PictureFailure::kNotAPicture},
+      {"text", "hello, world\n", PictureFailure::kNotAPicture},
+      {"png signature only", png.substr(0, 8), PictureFailure::kUndecodable},
+      {"truncated png", png.substr(0, png.size() * 2 / 3), PictureFailure::kUndecodable},
+      {"corrupt png", corrupt_png, PictureFailure::kUndecodable},
+      {"truncated jpeg", jpeg.substr(0, jpeg.size() * 2 / 3), PictureFailure::kUndecodable},
+      {"jpeg header only", jpeg.substr(0, 3), PictureFailure::kUndecodable},
+      {"truncated gif", gif.substr(0, gif.size() / 2), PictureFailure::kUndecodable},
+      {"truncated webp", webp.substr(0, webp.size() / 2), PictureFailure::kUndecodable},
+      {"tiff header only", tiff.substr(0, 8), PictureFailure::kUndecodable},
+      {"truncated tiff", tiff.substr(0, tiff.size() / 2), PictureFailure::kUndecodable},
+      {"truncated bmp", bmp.substr(0, bmp.size() / 2), PictureFailure::kUndecodable},
+      {"pixel bomb", bomb, PictureFailure::kTooLarge},
+  };
+  for (const Case& c : cases) {
+    const SquarePicture picture = MakeSquarePicture(Bytes(c.bytes), 32);
+    EXPECT_EQ(picture.failure, c.failure) << c.name << ": " << picture.reason;
+    EXPECT_FALSE(picture.reason.empty()) << c.name;
+    EXPECT_TRUE(picture.pixels.empty()) << c.name;
+  }
+}
+
+TEST(SquarePicture, SmallFilesDeclaringLargePicturesAreRefused) {
+  // 2000 x 2000 is within the pixel limit, but not from a file this small.
+  std::string png = PictureBytes(".png", 8, 8, Halves);
+  png[18] = png[22] = 0x07;
+  png[19] = png[23] = static_cast<char>(0xD0);
+  std::string jpeg = PictureBytes(".jpg", 8, 8, Halves);
+  const std::size_t frame = jpeg.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  for (std::size_t at : {frame + 5, frame + 7}) {
+    jpeg[at] = 0x07;
+    jpeg[at + 1] = static_cast<char>(0xD0);
+  }
+  for (const std::string& bytes : {png, jpeg}) {
+    const SquarePicture picture = MakeSquarePicture(Bytes(bytes), 32);
+    EXPECT_EQ(picture.failure, PictureFailure::kTooLarge);
+    EXPECT_NE(picture.reason.find("2000 x 2000 pixels in a file of"), std::string::npos)
+        << picture.reason;
+  }
+}
+
+TEST(SquarePicture, HeadersDeclaringHugeSidesAreRefusedForEveryKind) {
+  // Each kind's size fields set to the largest they hold.
+  std::string gif = PictureBytes(".gif", 8, 8, Halves);
+  gif[6] = gif[7] = gif[8] = gif[9] = static_cast<char>(0xFF);
+  std::string bmp = PictureBytes(".bmp", 8, 8, Halves);
+  for (int i = 18; i < 26; ++i)
+    bmp[static_cast<std::size_t>(i)] = i % 4 == 1 ? 0x7F : static_cast<char>(0xFF);
+  for (const std::string& bytes : {gif, bmp}) {
+    EXPECT_EQ(MakeSquarePicture(Bytes(bytes), 32).failure, PictureFailure::kTooLarge);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include "pictures/square_shrink.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A grey picture: every pixel's three bytes are value(x, y).
+struct GreyPicture {
+  int width, height;
+  std::vector<std::uint8_t> bytes;
+
+  template <typename Value>
+  GreyPicture(int w, int h, Value value) : width(w), height(h) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) bytes.insert(bytes.end(), 3, value(x, y));
+    }
+  }
+  BgrView View() const {
+    return {bytes.data(), width, height, static_cast<std::size_t>(width) * 3};
+  }
+};
+
+std::vector<int> Greys(const std::vector<std::uint8_t>& bgr) {
+  std::vector<int> greys;
+  for (std::size_t i = 0; i < bgr.size(); i += 3) {
+    EXPECT_EQ(bgr[i], bgr[i + 1]);
+    EXPECT_EQ(bgr[i], bgr[i + 2]);
+    greys.push_back(bgr[i]);
+  }
+  return greys;
+}
+
+TEST(ShrinkCentredSquare, HalvingAveragesEachTwoByTwoBlock) {
+  // Values 0, 10, 20, 30 in each 2 x 2 block: mean 15.
+  const GreyPicture picture(4, 4, [](int x, int y) { return (x % 2 + 2 * (y % 2)) * 10; });
+  EXPECT_EQ(Greys(ShrinkCentredSquare(picture.View(), 2)), (std::vector<int>{15, 15, 15, 15}));
+}
+
+TEST(ShrinkCentredSquare, PartlyCoveredPixelsCountByTheirShare) {
+  // 3 -> 2 across: output 0 covers pixel 0 whole and half of pixel 1.
+  // Row values 0, 90, 180: (0 + 45) / 1.5 = 30 and (45 + 180) / 1.5 = 150.
+  const GreyPicture picture(3, 3, [](int x, int) { return x * 90; });
+  EXPECT_EQ(Greys(ShrinkCentredSquare(picture.View(), 2)), (std::vector<int>{30, 150, 30, 150}));
+}
+
+TEST(ShrinkCentredSquare, OnlyTheCentredSquareCounts) {
+  // A 6 x 2 picture: the square is columns 2 and 3; the outer columns are
+  // white and must not show.
+  const GreyPicture wide(6, 2, [](int x, int) { return x == 2 || x == 3 ? 40 : 255; });
+  EXPECT_EQ(Greys(ShrinkCentredSquare(wide.View(), 1)), (std::vector<int>{40}));
+  const GreyPicture tall(2, 7, [](int, int y) { return y >= 2 && y <= 3 ? 40 : 255; });
+  // Rows (7 - 2) / 2 = 2 and 3.
+  EXPECT_EQ(Greys(ShrinkCentredSquare(tall.View(), 1)), (std::vector<int>{40}));
+}
+
+TEST(ShrinkCentredSquare, ASmallPictureIsEnlarged) {
+  const GreyPicture one(1, 1, [](int, int) { return 77; });
+  EXPECT_EQ(Greys(ShrinkCentredSquare(one.View(), 3)), std::vector<int>(9, 77));
+  // 2 -> 3: the middle output pixel is half of each.
+  const GreyPicture two(2, 2, [](int x, int) { return x == 0 ? 0 : 200; });
+  EXPECT_EQ(Greys(ShrinkCentredSquare(two.View(), 3)),
+            (std::vector<int>{0, 100, 200, 0, 100, 200, 0, 100, 200}));
+}
+
+TEST(ShrinkCentredSquare, KeepsTheChannelsApartAndRoundsToNearest) {
+  // One blue pixel of 1 among three of 0: 0.25 rounds to 0; 2 among 0: 0.5 up to 1.
+  std::vector<std::uint8_t> bytes = {1, 2, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255};
+  const BgrView view{bytes.data(), 2, 2, 6};
+  EXPECT_EQ(ShrinkCentredSquare(view, 1), (std::vector<std::uint8_t>{0, 1, 255}));
+}
+
+}  // namespace
