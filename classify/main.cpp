@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "classify/command_line.h"
+#include "cmdline/classify_command_line.h"
 #include "classify/workflows.h"
 #include "cmdline/program_edge.h"
 #include "output/replace_file.h"

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "classify/command_line.h"
+#include "cmdline/classify_command_line.h"
 #include "cmdline/argv_parser.h"
 #include "evaluate/command_line.h"
 #include "tests/support/expected_help_texts.h"
