@@ -8,6 +8,7 @@
 
 #include "cmdline/classify_command_line.h"
 #include "cmdline/program_edge.h"
+#include "distributed/plain_output.h"
 #include "distributed/process_group.h"
 #include "distributed/stop_together.h"
 #include "distributed/workflows.h"
@@ -61,17 +62,21 @@ int main(int argc, char** argv) {
   // Whether this process ended where all the others end too; if not, they
   // would wait for it for ever, and the whole job is ended instead.
   bool ended_together = false;
-  const int status = GuardedMain([&] {
-    try {
-      const int result = Run(argc, argv, group);
-      ended_together = true;
-      return result;
-    } catch (const TogetherStop& stop) {
-      ended_together = true;
-      if (stop.error) std::rethrow_exception(stop.error);
-      return 1;
-    }
-  });
+  int status;
+  {
+    const PlainOutput plain_output;  // until all printed has reached the output
+    status = GuardedMain([&] {
+      try {
+        const int result = Run(argc, argv, group);
+        ended_together = true;
+        return result;
+      } catch (const TogetherStop& stop) {
+        ended_together = true;
+        if (stop.error) std::rethrow_exception(stop.error);
+        return 1;
+      }
+    });
+  }
   if (!ended_together) MPI_Abort(MPI_COMM_WORLD, status != 0 ? status : 1);
   MPI_Finalize();
   return status;
