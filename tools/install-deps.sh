@@ -9,6 +9,8 @@ packages=(build-essential cmake liblinear-dev liblinear-tools libgtest-dev libbe
           clang clang-format zlib1g-dev python3-pil imagemagick)
 # The demo's data set.
 packages+=(dataset-fashion-mnist)
+# Open MPI: classify-mpi and its tests under mpirun.
+packages+=(openmpi-bin libopenmpi-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
