@@ -25,8 +25,8 @@ work=build/bench-mpi
 mkdir -p "$work"
 cd "$work"
 
-if [ "$(wc -l <fashion/train.txt 2>/dev/null || echo 0)" -ne 10000 ] ||
-  [ "$(wc -l <fashion/test.txt 2>/dev/null || echo 0)" -ne 2000 ]; then
+if [ "$(wc -l 2>/dev/null <fashion/train.txt || echo 0)" -ne 10000 ] ||
+  [ "$(wc -l 2>/dev/null <fashion/test.txt || echo 0)" -ne 2000 ]; then
   rm -rf fashion
   "$bin/fashion_mnist_to_bmp" fashion --train 10000 --test 2000 >/dev/null
 fi
