@@ -138,6 +138,44 @@ TEST(TrustRegionNewton, FindsTheMinimumOfAQuadratic) {
   EXPECT_LE(result.gradient_norm, 1e-10 * result.first_gradient_norm);
 }
 
+// The gradient is the derivative of the value, and the Hessian's product the
+// derivative of the gradient, away from the kinks at margin 1.
+TEST(SquaredHingeObjective, GradientAndHessianAreTheDerivatives) {
+  const int n = 10;
+  const std::vector<Sample> samples = RandomSamples(40, n, 3);
+  CompactRows rows(n);
+  for (const Sample& s : samples) rows.Add(s.x, s.label);
+  SquaredHingeObjective objective(rows, 11, 0.5, ProcessGroup{});
+  const NewtonFunction f = objective.Function();
+  std::vector<double> w(n), v(n);
+  for (int j = 0; j < n; ++j) {
+    w[j] = 0.05 * (j % 4) - 0.07;
+    v[j] = 0.3 - 0.05 * j;
+  }
+  f.value_at(w);
+  f.accept_trial();
+  std::vector<double> g, hv;
+  f.gradient(&g);
+  f.hessian_times(v, &hv);
+  const double h = 1e-6;
+  for (int j = 0; j < n; ++j) {
+    std::vector<double> ahead = w, behind = w;
+    ahead[j] += h;
+    behind[j] -= h;
+    EXPECT_NEAR((f.value_at(ahead) - f.value_at(behind)) / (2 * h), g[j], 1e-6) << "weight " << j;
+  }
+  std::vector<double> moved = w;
+  for (int j = 0; j < n; ++j) moved[j] += h * v[j];
+  f.value_at(moved);
+  f.accept_trial();
+  std::vector<double> g_moved;
+  f.gradient(&g_moved);
+  for (int j = 0; j < n; ++j) {
+    EXPECT_NEAR((g_moved[j] - g[j]) / h, hv[j], 1e-4) << "weight " << j;
+  }
+  EXPECT_EQ(objective.sums(), 2 * n + 5);  // each value, gradient and product is one sum
+}
+
 void Quiet(const char*) {}
 
 // LIBLINEAR's own primal solver for the same problem, run to a tight
