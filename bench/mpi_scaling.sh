@@ -39,11 +39,13 @@ calc() {
   awk "BEGIN { printf \"%.${2:-3}f\", $1 }"
 }
 
-# Seconds of wall time of a command, to the millisecond.
+# Seconds of wall time of a command, to the millisecond: seconds_of OUTPUT COMMAND...
+# (the command's standard output goes to OUTPUT).
 seconds_of() {
-  local start end
+  local output=$1 start end
+  shift
   start=$(date +%s%N)
-  "$@"
+  "$@" >"$output"
   end=$(date +%s%N)
   calc "($end - $start) / 1e9"
 }
@@ -76,8 +78,8 @@ echo "$nonzeros non-zeros: $problem_mb MB; the target per process of 2:" \
 echo "== classify --train"
 best=""
 for run in $(seq "$repeats"); do
-  wall=$(seconds_of /usr/bin/time -v -o classify.time "$bin/classify" -t -d fashion/train.txt \
-    -m classify.model >/dev/null)
+  wall=$(seconds_of classify.out /usr/bin/time -v -o classify.time "$bin/classify" -t \
+    -d fashion/train.txt -m classify.model)
   echo "run $run: wall $wall s, CPU $(cpu_seconds classify.time) s," \
     "peak $(($(time_field classify.time 'Maximum resident set size (kbytes)') / 1024)) MB"
   if [ -z "$best" ] || [ "$(calc "$wall < $best" 0)" -eq 1 ]; then best=$wall; fi
@@ -93,11 +95,10 @@ for processes in 1 2 3; do
   for run in $(seq "$repeats"); do
     rm -rf "prof$processes" && mkdir "prof$processes"
     # Each process under /usr/bin/time, which writes its report per rank.
-    wall=$(seconds_of "${mpirun[@]}" --mca pml_monitoring_enable 2 \
+    wall=$(seconds_of "mpi$processes.out" "${mpirun[@]}" --mca pml_monitoring_enable 2 \
       --mca pml_monitoring_enable_output 3 --mca pml_monitoring_filename "prof$processes/sent" \
       -np "$processes" sh -c 'exec /usr/bin/time -v -o "$0.$OMPI_COMM_WORLD_RANK" "$@"' \
-      "mpi$processes.time" "$bin/classify-mpi" -t -d fashion/train.txt -m "mpi$processes.model" \
-      >"mpi$processes.out")
+      "mpi$processes.time" "$bin/classify-mpi" -t -d fashion/train.txt -m "mpi$processes.model")
     cpu=0
     peaks=()
     for rank in $(seq 0 $((processes - 1))); do
