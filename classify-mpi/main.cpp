@@ -3,6 +3,7 @@
 //   mpirun -np 4 classify-mpi -t -d train.txt -m model.txt
 
 #include <mpi.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -57,6 +58,10 @@ int Run(int argc, char** argv, const ProcessGroup& group) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A process that waits for the others gives up its core (unless the user
+  // set otherwise): on a machine shared with other work, one that spins takes
+  // the core from the very process it waits for.
+  setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
   MPI_Init(&argc, &argv);
   const ProcessGroup group = WholeJob();
   // Whether this process ended where all the others end too; if not, they
