@@ -21,6 +21,9 @@ namespace {
 constexpr std::uint64_t kNoError = UINT64_MAX;
 constexpr int kTextTag = 1;
 constexpr int kErrorTag = 2;
+constexpr int kSummaryTag = 3;
+// Names of unreadable pictures each process tells: more than any summary shows.
+constexpr std::size_t kUnreadableNamesSent = 16;
 // Pieces of text in one message: far below MPI's int counts.
 constexpr std::size_t kPiece = std::size_t{1} << 20;
 
@@ -118,6 +121,61 @@ RaisedError ErrorOnFirst(const RaisedError& raised, int owner, const ProcessGrou
   return received;
 }
 
+// The pictures of a share that could not be read, told to process 0 so that
+// it can sum up the whole list's reading as classify does.
+struct Unreadable {
+  std::uint64_t count = 0;
+  std::vector<std::string> first;  // the first names, enough for any summary
+
+  void Add(const std::string& path) {
+    if (first.size() < kUnreadableNamesSent) first.push_back(path);
+    ++count;
+  }
+};
+
+// Notes every picture of the list after the first in *summary, in list
+// order as far as the summary can tell: each process's unreadable pictures
+// (their first names), then the readable rest.
+void NoteTheRest(const Unreadable& mine, std::size_t total, const ProcessGroup& group,
+                 ReadingSummary* summary) {
+  const BMP blank;
+  std::uint64_t unreadable = 0;
+  const auto note = [&](const Unreadable& share) {
+    for (const std::string& path : share.first) summary->Note(path, blank, false);
+    for (std::uint64_t n = share.first.size(); n < share.count; ++n) {
+      summary->Note(std::string(), blank, false);
+    }
+    unreadable += share.count;
+  };
+  if (group.rank != 0) {
+    std::uint64_t head[2] = {mine.count, mine.first.size()};
+    MPI_Send(head, 2, MPI_UINT64_T, 0, kSummaryTag, MPI_COMM_WORLD);
+    for (const std::string& path : mine.first) {
+      MPI_Send(path.data(), static_cast<int>(path.size()), MPI_CHAR, 0, kSummaryTag,
+               MPI_COMM_WORLD);
+    }
+    return;
+  }
+  note(mine);
+  for (int r = 1; r < group.size; ++r) {
+    Unreadable share;
+    std::uint64_t head[2] = {0, 0};
+    MPI_Recv(head, 2, MPI_UINT64_T, r, kSummaryTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    share.count = head[0];
+    for (std::uint64_t n = 0; n < head[1]; ++n) {
+      MPI_Status status;
+      MPI_Probe(r, kSummaryTag, MPI_COMM_WORLD, &status);
+      int size = 0;
+      MPI_Get_count(&status, MPI_CHAR, &size);
+      std::string path(static_cast<std::size_t>(size), '\0');
+      MPI_Recv(path.data(), size, MPI_CHAR, r, kSummaryTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+      share.first.push_back(std::move(path));
+    }
+    note(share);
+  }
+  for (std::uint64_t n = 1 + unreadable; n < total; ++n) summary->Note(std::string(), blank, true);
+}
+
 // The process whose share holds list entry index.
 int Owner(std::size_t index, const ListShare& share, const ProcessGroup& group) {
   int owner = 0;
@@ -129,11 +187,12 @@ int Owner(std::size_t index, const ListShare& share, const ProcessGroup& group) 
 
 }  // namespace
 
-void ExtractShare(const ListShare& share, const ProcessGroup& group,
+void ExtractShare(const std::string& list_path, const ListShare& share, const ProcessGroup& group,
                   const FeatureVectorHandler& on_vector) {
-  TextSpool reading;  // the reads' lines
-  TextSpool held;     // the extraction's lines, printed after every read's
-  ReadingSummary first_summary;
+  TextSpool reading;       // the reads' lines
+  TextSpool held;          // the extraction's lines, printed after every read's
+  ReadingSummary summary;  // process 0's, of the whole list in the end
+  Unreadable unreadable;   // this share's, the list's first picture aside
   std::optional<ImageFeatures> extraction;
   std::exception_ptr error;
   std::uint64_t error_index = kNoError;
@@ -145,7 +204,7 @@ void ExtractShare(const ListShare& share, const ProcessGroup& group,
   if (group.rank == 0) {
     const std::string& path = share.entry(0).first;
     const bool readable = reading.Catch([&] { return ReadFirstPicture(path, &image); });
-    first_summary.Note(path, image, readable);
+    summary.Note(path, image, readable);
     held.Catch([&] {
       try {
         extraction.emplace(image, ExtractionPath::kFastest);
@@ -169,9 +228,10 @@ void ExtractShare(const ListShare& share, const ProcessGroup& group,
     const auto& [path, label] = share.entry(index);
     if (index > 0) {
       // Without a working size the rest is only read, as the first was.
-      reading.Catch([&, &path = path] {
+      const bool readable = reading.Catch([&, &path = path] {
         return extraction ? extraction->ReadPicture(path, &image) : ReadFirstPicture(path, &image);
       });
+      if (!readable) unreadable.Add(path);
     }
     if (error || !extraction) continue;
     const std::vector<float>* features = held.Catch([&]() -> const std::vector<float>* {
@@ -197,11 +257,18 @@ void ExtractShare(const ListShare& share, const ProcessGroup& group,
   PrintInRankOrder(&reading, true, group);
   // The extraction's lines stop at the first error of the whole list.
   PrintInRankOrder(&held, first_error == kNoError || share.begin <= first_error, group);
+  // On standard error, as classify tells it: what could not be read, and on
+  // a stop a first picture of a size the features cannot use.
+  NoteTheRest(unreadable, share.total, group, &summary);
+  if (group.rank == 0) {
+    const std::string unreadable_line = summary.UnreadableLine(list_path);
+    if (!unreadable_line.empty()) std::cerr << unreadable_line << std::endl;
+  }
   if (first_error == kNoError) return;
 
   raised = ErrorOnFirst(raised, Owner(static_cast<std::size_t>(first_error), share, group), group);
   if (group.rank == 0) {
-    const std::string size_line = first_summary.FirstSizeLine();
+    const std::string size_line = summary.FirstSizeLine();
     if (!size_line.empty()) std::cerr << size_line << std::endl;
   }
   StopTogether(group, raised.is_text ? std::make_exception_ptr(raised.text)

@@ -58,9 +58,10 @@ void TrainAcrossProcesses(const std::string& data_set_path, const std::string& m
                           const ProcessGroup& group) {
   const ListShare share = ReadListShare(data_set_path, "train", group, false);
   CompactRows rows(kFeatureCount);
-  ExtractShare(share, group, [&rows](const std::vector<float>& features, std::int32_t label) {
-    rows.Add(features, label);
-  });
+  ExtractShare(data_set_path, share, group,
+               [&rows](const std::vector<float>& features, std::int32_t label) {
+                 rows.Add(features, label);
+               });
   OneVsRestSettings settings;
   OneVsRestSummary summary;
   std::ostream* progress = group.rank == 0 ? &std::cout : nullptr;
@@ -88,7 +89,7 @@ void PredictAcrossProcesses(const std::string& data_set_path, const std::string&
   }
   std::vector<std::int32_t> labels;
   labels.reserve(share.end - share.begin);
-  ExtractShare(share, group, [&](const std::vector<float>& features, std::int32_t) {
+  ExtractShare(data_set_path, share, group, [&](const std::vector<float>& features, std::int32_t) {
     if (predictor) labels.push_back(predictor->Predict(features));
   });
   if (FirstProcessSays(model.get() == nullptr, group)) {

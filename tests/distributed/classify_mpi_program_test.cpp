@@ -130,6 +130,7 @@ TEST_F(ClassifyMpiTest, PrintsAndPredictsAsClassifyWhateverProcessReadsWhat) {
   ASSERT_EQ(expected.status, 0);
   ASSERT_NE(expected.out.find("Cannot open file set/img/missing.bmp"), std::string::npos);
   ASSERT_NE(expected.out.find("non-existent pixel"), std::string::npos);
+  ASSERT_NE(expected.err.find("2 of 27 images could not be read"), std::string::npos);
   for (int processes : {1, 2, 3}) {
     SCOPED_TRACE(std::to_string(processes) + " processes");
     const ProgramRun run = ClassifyMpi(
@@ -137,6 +138,7 @@ TEST_F(ClassifyMpiTest, PrintsAndPredictsAsClassifyWhateverProcessReadsWhat) {
         dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, expected.out);
+    EXPECT_EQ(run.err, expected.err);  // the unreadable pictures of the whole list, once
     EXPECT_EQ(ReadFile(Path("mpi.txt")), ReadFile(Path("expected.txt")));
     // Training reads and describes the same way before its own lines.
     const ProgramRun training =
