@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
   // set otherwise): on a machine shared with other work, one that spins takes
   // the core from the very process it waits for.
   setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
-  MPI_Init(&argc, &argv);
+  // Only this thread calls MPI; another one may copy standard output.
+  int provided = 0;
+  MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
   const ProcessGroup group = WholeJob();
   // Whether this process ended where all the others end too; if not, they
   // would wait for it for ever, and the whole job is ended instead.
