@@ -115,11 +115,12 @@ for processes in 1 2 3; do
   summary=$(grep '^Trained' "mpi$processes.out")
   echo "$summary"
   counts=$(echo "$summary" |
-    sed -n 's/.* \([0-9]*\) Newton iterations, \([0-9]*\) CG steps, \([0-9]*\) sums.*/\1 \2 \3/p')
-  read -r newton cg sums <<<"$counts"
+    sed -n 's/.* \([0-9]*\) Newton iterations, \([0-9]*\) CG steps, \([0-9]*\) sums in \([0-9]*\) rounds.*/\1 \2 \3 \4/p')
+  read -r newton cg sums rounds <<<"$counts"
   for rank in $(seq 0 $((processes - 1))); do
     sent=$(awk '$1 == "C" { sum += $4 } END { print sum + 0 }' "prof$processes/sent.$rank.prof")
-    echo "process $rank sent $sent bytes: $((sent / sums)) per sum across the processes," \
+    echo "process $rank sent $sent bytes: $((sent / sums)) per sum of a class," \
+      "$((sent / rounds)) per round across the processes ($rounds)," \
       "$((sent / newton)) per Newton iteration (with its CG steps)"
   done
 done

@@ -5,14 +5,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <sstream>
+#include <algorithm>
 #include <new>
 #include <ostream>
 #include <string>
 
+#include "distributed/lockstep_sums.h"
 #include "distributed/squared_hinge_objective.h"
 #include "distributed/trust_region_newton.h"
 
 namespace {
+
+// Classes trained together, each on a thread of its own (one running at a
+// time), their sums across the processes in one call a round.
+constexpr std::size_t kClassesInLockstep = 16;
 
 template <typename T>
 T* MallocArray(std::size_t count) {
@@ -69,39 +77,52 @@ model* TrainOneVsRest(const CompactRows& rows, const std::vector<std::int32_t>& 
                       const OneVsRestSettings& settings, const ProcessGroup& group,
                       std::ostream* progress, OneVsRestSummary* summary) {
   const std::size_t classifiers = classes.size() == 2 ? 1 : classes.size();
-  std::vector<std::vector<double>> weights;
-  for (std::size_t k = 0; k < classifiers; ++k) {
-    const std::string name = "class " + std::to_string(classes[k]) + " (" + std::to_string(k + 1) +
-                             " of " + std::to_string(classifiers) + ")";
-    SquaredHingeObjective objective(rows, classes[k], settings.C, group);
-    std::vector<double> w(rows.number_of_features(), 0.0);
-    const NewtonResult result = MinimizeByTrustRegionNewton(
-        objective.Function(), settings.tolerance, settings.max_iterations, &w,
-        [&](const NewtonIteration& step) {
-          if (progress == nullptr) return;
-          *progress << name << ": iteration " << step.iteration << ", objective "
-                    << Formatted("%.9g", step.objective) << ", gradient norm "
-                    << Formatted("%.3e", step.gradient_norm) << ", " << step.cg_steps << " CG steps"
-                    << (step.step_taken ? "" : ", step rejected") << std::endl;
-        });
-    if (progress != nullptr) {
-      *progress << name << ": " << result.iterations << " iterations, " << result.cg_steps
-                << " CG steps, objective " << Formatted("%.9g", result.objective) << std::endl;
+  std::vector<std::vector<double>> weights(classifiers);
+  for (std::size_t first = 0; first < classifiers; first += kClassesInLockstep) {
+    const std::size_t count = std::min(kClassesInLockstep, classifiers - first);
+    std::vector<NewtonResult> results(count);
+    std::vector<std::ostringstream> lines(count);  // each class's progress, told in class order
+    std::vector<int> sums(count, 0);
+    LockstepSums lockstep(static_cast<int>(count), group);
+    lockstep.Run([&](int member, const std::function<void(std::vector<double>*)>& sum) {
+      const std::size_t k = first + static_cast<std::size_t>(member);
+      const std::string name = "class " + std::to_string(classes[k]) + " (" +
+                               std::to_string(k + 1) + " of " + std::to_string(classifiers) + ")";
+      std::ostringstream& told = lines[member];
+      SquaredHingeObjective objective(rows, classes[k], settings.C, sum);
+      std::vector<double> w(rows.number_of_features(), 0.0);
+      results[member] = MinimizeByTrustRegionNewton(
+          objective.Function(), settings.tolerance, settings.max_iterations, &w,
+          [&](const NewtonIteration& step) {
+            told << name << ": iteration " << step.iteration << ", objective "
+                 << Formatted("%.9g", step.objective) << ", gradient norm "
+                 << Formatted("%.3e", step.gradient_norm) << ", " << step.cg_steps << " CG steps"
+                 << (step.step_taken ? "" : ", step rejected") << "\n";
+          });
+      told << name << ": " << results[member].iterations << " iterations, "
+           << results[member].cg_steps << " CG steps, objective "
+           << Formatted("%.9g", results[member].objective) << "\n";
+      sums[member] = objective.sums();
+      weights[k] = std::move(w);
+    });
+    for (std::size_t member = 0; member < count; ++member) {
+      if (progress != nullptr) *progress << lines[member].str() << std::flush;
+      summary->objective += results[member].objective;
+      summary->iterations += results[member].iterations;
+      summary->cg_steps += results[member].cg_steps;
+      summary->sums += sums[member];
     }
-    summary->objective += result.objective;
-    summary->iterations += result.iterations;
-    summary->cg_steps += result.cg_steps;
-    summary->sums += objective.sums();
-    summary->bytes_sent += objective.bytes_sent();
-    weights.push_back(std::move(w));
+    summary->rounds += lockstep.rounds();
+    summary->bytes_sent += lockstep.bytes_sent();
   }
   if (progress != nullptr) {
     *progress << "Trained " << classifiers << (classifiers == 1 ? " classifier" : " classifiers")
               << " in " << group.size << (group.size == 1 ? " process" : " processes")
               << ": objective " << Formatted("%.9g", summary->objective) << ", "
               << summary->iterations << " Newton iterations, " << summary->cg_steps << " CG steps, "
-              << summary->sums << " sums across the processes, " << summary->bytes_sent
-              << " bytes sent by process " << group.rank << " for them" << std::endl;
+              << summary->sums << " sums in " << summary->rounds << " rounds across the processes, "
+              << summary->bytes_sent << " bytes sent by process " << group.rank << " for them"
+              << std::endl;
   }
   return LiblinearModel(classes, settings, rows.number_of_features(), weights);
 }

@@ -29,7 +29,8 @@ struct OneVsRestSummary {
   double objective = 0;  // summed over the classifiers
   int iterations = 0;
   int cg_steps = 0;
-  int sums = 0;                  // sums across the processes
+  int sums = 0;                  // sums the classifiers asked for
+  int rounds = 0;                // sums across the processes, several classifiers' at once
   std::uint64_t bytes_sent = 0;  // payload this process sent for them
 };
 

@@ -1,13 +1,14 @@
 #include "distributed/squared_hinge_objective.h"
 
-#include "distributed/rank_order_sum.h"
+#include <utility>
 
 SquaredHingeObjective::SquaredHingeObjective(const CompactRows& rows, std::int32_t positive_label,
-                                             double C, const ProcessGroup& group)
+                                             double C,
+                                             std::function<void(std::vector<double>*)> sum)
     : rows_(rows),
       positive_label_(positive_label),
       C_(C),
-      group_(group),
+      sum_(std::move(sum)),
       trial_margins_(rows.size()),
       current_margins_(rows.size()) {}
 
@@ -23,7 +24,7 @@ NewtonFunction SquaredHingeObjective::Function() {
 }
 
 void SquaredHingeObjective::Sum(std::vector<double>* values) {
-  bytes_sent_ += SumAcrossProcesses(values, group_);
+  sum_(values);
   ++sums_;
 }
 

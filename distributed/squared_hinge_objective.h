@@ -6,28 +6,26 @@
 // and Hessian-vector product is a pass over this process's rows and one sum
 // across the processes.
 
-#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "distributed/compact_rows.h"
-#include "distributed/process_group.h"
 #include "distributed/trust_region_newton.h"
 
 class SquaredHingeObjective {
  public:
-  // rows must outlive the objective.
+  // rows must outlive the objective; sum replaces a vector by its sum across
+  // the processes.
   SquaredHingeObjective(const CompactRows& rows, std::int32_t positive_label, double C,
-                        const ProcessGroup& group);
+                        std::function<void(std::vector<double>*)> sum);
   SquaredHingeObjective(const SquaredHingeObjective&) = delete;
   SquaredHingeObjective& operator=(const SquaredHingeObjective&) = delete;
 
   // The three things the Newton method asks for, bound to this objective.
   NewtonFunction Function();
 
-  // Sums across the processes so far, and the payload bytes this process
-  // sent for them.
+  // Sums across the processes so far.
   int sums() const { return sums_; }
-  std::uint64_t bytes_sent() const { return bytes_sent_; }
 
  private:
   double ValueAt(const std::vector<double>& w);
@@ -40,10 +38,9 @@ class SquaredHingeObjective {
   const CompactRows& rows_;
   std::int32_t positive_label_;
   double C_;
-  ProcessGroup group_;
+  std::function<void(std::vector<double>*)> sum_;
   std::vector<double> trial_w_, current_w_;
   std::vector<double> trial_margins_, current_margins_;  // y_i w.x_i of this process's rows
   std::vector<std::size_t> active_;  // rows with margin below 1 at the current point
   int sums_ = 0;
-  std::uint64_t bytes_sent_ = 0;
 };

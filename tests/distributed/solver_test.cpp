@@ -145,7 +145,7 @@ TEST(SquaredHingeObjective, GradientAndHessianAreTheDerivatives) {
   const std::vector<Sample> samples = RandomSamples(40, n, 3);
   CompactRows rows(n);
   for (const Sample& s : samples) rows.Add(s.x, s.label);
-  SquaredHingeObjective objective(rows, 11, 0.5, ProcessGroup{});
+  SquaredHingeObjective objective(rows, 11, 0.5, [](std::vector<double>*) {});  // one process
   const NewtonFunction f = objective.Function();
   std::vector<double> w(n), v(n);
   for (int j = 0; j < n; ++j) {
