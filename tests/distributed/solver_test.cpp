@@ -7,12 +7,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "distributed/compact_rows.h"
 #include "distributed/list_share.h"
+#include "distributed/lockstep_sums.h"
 #include "distributed/one_vs_rest_training.h"
 #include "distributed/squared_hinge_objective.h"
 #include "distributed/text_spool.h"
@@ -254,6 +257,42 @@ TEST(OneVsRestTraining, ReachesTheOptimumOfLiblinearsPrimalSolver) {
     EXPECT_EQ(summary.bytes_sent, 0u);  // one process sends nothing
     free_and_destroy_model(&trained);
   }
+}
+
+// Members asking for different numbers of sums all finish; they run one at a
+// time in member order, and a round sums what every member still going asked
+// for (in one process, a sum leaves the values as they are).
+TEST(LockstepSums, RunsMembersInTurnAndSumsARoundTogether) {
+  LockstepSums lockstep(3, ProcessGroup{});
+  std::vector<int> order;
+  std::vector<double> last(3, 0.0);
+  lockstep.Run([&](int member, const std::function<void(std::vector<double>*)>& sum) {
+    for (int n = 0; n <= member; ++n) {
+      order.push_back(member);
+      std::vector<double> values(2 + member, member + 0.5 * n);
+      sum(&values);
+      last[member] = values.back();
+    }
+  });
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 1, 2, 2}));
+  EXPECT_EQ(last, (std::vector<double>{0.0, 1.5, 3.0}));
+  EXPECT_EQ(lockstep.rounds(), 3);
+  EXPECT_EQ(lockstep.bytes_sent(), 0u);
+}
+
+TEST(LockstepSums, AMembersFailureEndsTheOthersAndComesBack) {
+  LockstepSums lockstep(3, ProcessGroup{});
+  int ended = 0;
+  EXPECT_THROW(lockstep.Run([&](int member, const std::function<void(std::vector<double>*)>& sum) {
+    std::vector<double> values(1, 1.0);
+    sum(&values);
+    if (member == 1) throw std::runtime_error("member 1 failed");
+    sum(&values);
+    sum(&values);
+    ++ended;
+  }),
+               std::runtime_error);
+  EXPECT_LE(ended, 1);  // member 0 may finish its round before member 1 fails
 }
 
 TEST(TextSpool, GivesBackWhatWasPrintedInOrder) {
