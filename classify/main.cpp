@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "classify/command_line.h"
+#include "cmdline/classify_command_line.h"
 #include "classify/workflows.h"
 #include "cmdline/program_edge.h"
 #include "labels/picture_paths.h"

@@ -153,8 +153,7 @@ void PredictData(const std::string& data_set_path, const std::string& model_path
     if (predicting) predicting->Finish();
   }
   if (model.get() == nullptr) {
-    throw std::runtime_error("Cannot predict: the model file " + QuotedPath(model_path) +
-                             " is missing or not a model file");
+    throw UnloadableModelError(model_path);
   }
   if (refusal) std::rethrow_exception(refusal);
 

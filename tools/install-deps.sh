@@ -17,6 +17,8 @@ packages+=(man-db groff-base dpkg-dev lintian bash-completion)
 # writes pictures for its tests and the converter; its benchmark's peers.
 packages+=(libspng-dev libturbojpeg0-dev libgif-dev libtiff-dev libwebp-dev libopencv-dev
            python3-opencv python3-numpy)
+# Open MPI: classify-mpi and its tests under mpirun.
+packages+=(openmpi-bin libopenmpi-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,7 +6,9 @@
 # time under the thread sanitizer (build-tsan/). Then builds the fuzz targets
 # with clang (build-fuzz/) and replays their seed corpora and every input a
 # fuzzer has found, and checks the layout of the sources against
-# .clang-format. Under CI (CI=true) warnings are errors.
+# .clang-format. Under CI (CI=true) warnings are errors. classify-mpi's tests
+# run it under mpirun (Open MPI) with 1, 2 and 3 processes over TCP; under the
+# sanitizers without leak checks, which Open MPI's own leaks would fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh

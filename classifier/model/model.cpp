@@ -60,3 +60,8 @@ void TModel::Save(const std::string& path) const {
       &error);
   if (!saved) throw std::runtime_error("Cannot write the model file " + error);
 }
+
+std::runtime_error UnloadableModelError(const std::string& path) {
+  return std::runtime_error("Cannot predict: the model file " + QuotedPath(path) +
+                            " is missing or not a model file");
+}

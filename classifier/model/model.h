@@ -2,6 +2,7 @@
 // The only owner of a LIBLINEAR model and the way to and from its file.
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 struct model;
@@ -36,3 +37,7 @@ class TModel {
   };
   std::unique_ptr<model, Release> model_;
 };
+
+// What stops a prediction when Load left the holder empty: the model file at
+// path is missing or not a model file.
+std::runtime_error UnloadableModelError(const std::string& path);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "classify/command_line.h"
+#include "cmdline/classify_command_line.h"
 #include "cmdline/argv_parser.h"
 #include "tests/support/parse_arguments.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "classify/command_line.h"
+#include "cmdline/classify_command_line.h"
 #include "cmdline/argv_parser.h"
 #include "evaluate/command_line.h"
 #include "cmdline/string_functions.h"

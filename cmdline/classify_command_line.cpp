@@ -1,4 +1,4 @@
-#include "classify/command_line.h"
+#include "cmdline/classify_command_line.h"
 
 void DefineClassifyOptions(CommandLineProcessing::ArgvParser& parser) {
   using namespace CommandLineProcessing;

@@ -1,6 +1,6 @@
 #pragma once
-// The command line of classify, declared in one place for the program, its
-// tests and the parser's fuzz target.
+// The command line of classify, declared in one place for classify and
+// classify-mpi, their tests and the parser's fuzz target.
 
 #include "cmdline/argv_parser.h"
 

@@ -1,0 +1,48 @@
+#include "distributed/compact_rows.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Values a block holds (6 MB): far more than one row, little beside a share.
+constexpr std::size_t kBlockValues = std::size_t{1} << 20;
+
+}  // namespace
+
+CompactRows::CompactRows(std::size_t number_of_features) : number_of_features_(number_of_features) {
+  if (number_of_features > kBlockValues || number_of_features > 65536) {
+    throw std::logic_error("CompactRows: " + std::to_string(number_of_features) +
+                           " features do not fit 16-bit indices");
+  }
+}
+
+void CompactRows::Add(const std::vector<float>& features, std::int32_t label) {
+  if (features.size() != number_of_features_) {
+    throw std::logic_error("CompactRows::Add: a vector of " + std::to_string(features.size()) +
+                           " features among vectors of " + std::to_string(number_of_features_));
+  }
+  std::size_t length = 0;
+  for (float value : features) length += value != 0.0f;
+  if (blocks_.empty() || blocks_.back().used + length > kBlockValues) {
+    // Left uninitialised: pages never written take no memory.
+    Block block;
+    block.index.reset(new std::uint16_t[kBlockValues]);
+    block.value.reset(new float[kBlockValues]);
+    blocks_.push_back(std::move(block));
+  }
+  Block& block = blocks_.back();
+  std::uint16_t* index = block.index.get() + block.used;
+  float* value = block.value.get() + block.used;
+  std::size_t k = 0;
+  for (std::size_t j = 0; j < features.size(); ++j) {
+    if (features[j] == 0.0f) continue;
+    index[k] = static_cast<std::uint16_t>(j);
+    value[k] = features[j];
+    ++k;
+  }
+  block.used += length;
+  nonzeros_ += length;
+  rows_.push_back(Row{index, value, static_cast<std::uint32_t>(length)});
+  labels_.push_back(label);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The feature vectors of one process's share as training rows, kept compactly:
+// only the non-zero values, each a 16-bit feature index and a 32-bit float
+// (6 bytes, against 16 for a LIBLINEAR node). Rows live in large blocks that
+// never move, so that growing never copies what is held.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CompactRows {
+ public:
+  // number_of_features: the length of every vector added (at most 65536).
+  explicit CompactRows(std::size_t number_of_features);
+
+  // Appends the vector's non-zero values and its label. Throws
+  // std::logic_error for a vector of another length.
+  void Add(const std::vector<float>& features, std::int32_t label);
+
+  std::size_t size() const { return rows_.size(); }
+  std::size_t number_of_features() const { return number_of_features_; }
+  std::size_t nonzeros() const { return nonzeros_; }
+  std::int32_t label(std::size_t row) const { return labels_[row]; }
+
+  // x_row . v, summed in index order in double precision.
+  double Dot(std::size_t row, const double* v) const {
+    const Row& r = rows_[row];
+    double sum = 0;
+    for (std::uint32_t k = 0; k < r.length; ++k) sum += v[r.index[k]] * r.value[k];
+    return sum;
+  }
+
+  // out += scale * x_row.
+  void AddScaled(std::size_t row, double scale, double* out) const {
+    const Row& r = rows_[row];
+    for (std::uint32_t k = 0; k < r.length; ++k) out[r.index[k]] += scale * r.value[k];
+  }
+
+ private:
+  struct Row {
+    const std::uint16_t* index;
+    const float* value;
+    std::uint32_t length;
+  };
+  struct Block {
+    std::unique_ptr<std::uint16_t[]> index;
+    std::unique_ptr<float[]> value;
+    std::size_t used = 0;
+  };
+
+  std::size_t number_of_features_;
+  std::size_t nonzeros_ = 0;
+  std::vector<Block> blocks_;
+  std::vector<Row> rows_;
+  std::vector<std::int32_t> labels_;
+};

@@ -1,0 +1,114 @@
+#include "distributed/list_share.h"
+
+#include <mpi.h>
+
+#include <algorithm>
+#include <iostream>
+#include <ostream>
+#include <stdexcept>
+#include <unordered_set>
+#include <utility>
+
+#include "distributed/stop_together.h"
+#include "labels/load_file_list.h"
+#include "labels/read_label_list.h"
+#include "messages/quoted_path.h"
+
+namespace {
+
+// What one reading of the list gave: the number of entries and a
+// fingerprint of them (64-bit FNV-1a over the names and labels).
+struct ListReading {
+  std::uint64_t entries = 0;
+  std::uint64_t fingerprint = 14695981039346656037ull;
+
+  void Add(const std::string& path, std::int32_t label) {
+    for (char c : path) Mix(static_cast<unsigned char>(c));
+    Mix(0);
+    const auto bits = static_cast<std::uint32_t>(label);
+    for (int shift = 0; shift < 32; shift += 8) Mix((bits >> shift) & 0xff);
+    ++entries;
+  }
+
+ private:
+  void Mix(unsigned byte) {
+    fingerprint ^= byte;
+    fingerprint *= 1099511628211ull;
+  }
+};
+
+// Whether every process read the same as process 0.
+bool SameEverywhere(const ListReading& mine, const ProcessGroup& group) {
+  std::uint64_t first[2] = {mine.entries, mine.fingerprint};
+  if (group.size > 1) MPI_Bcast(first, 2, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+  return TrueEverywhere(first[0] == mine.entries && first[1] == mine.fingerprint, group);
+}
+
+[[noreturn]] void StopOnList(const ProcessGroup& group, const std::string& path,
+                             const std::string& action, const std::string& what) {
+  StopTogether(group,
+               std::make_exception_ptr(std::runtime_error(
+                   "Cannot " + action + ": the data set list " + QuotedPath(path) + " " + what)));
+}
+
+}  // namespace
+
+std::size_t ShareStart(std::size_t total, int rank, int size) {
+  const auto r = static_cast<std::size_t>(rank);
+  const auto p = static_cast<std::size_t>(size);
+  return total / p * r + std::min(r, total % p);
+}
+
+ListShare ReadListShare(const std::string& path, const std::string& action,
+                        const ProcessGroup& group, bool whole_list_on_first) {
+  std::ostream nowhere(nullptr);
+  std::ostream& warnings = group.rank == 0 ? std::cerr : nowhere;
+  ListShare share;
+  // First reading: the count, the fingerprint and the labels' order.
+  ListReading first;
+  std::unordered_set<std::int32_t> seen;
+  ReadLabelList(
+      path,
+      [&](std::string&& entry_path, std::int32_t label) {
+        first.Add(entry_path, label);
+        if (seen.insert(label).second) share.labels_by_first_appearance.push_back(label);
+      },
+      warnings);
+  if (!SameEverywhere(first, group))
+    StopOnList(group, path, action, "does not read the same on every process");
+  if (first.entries == 0) {
+    // The list's own loader words the refusal; it reads nothing more now.
+    std::exception_ptr refusal;
+    try {
+      LoadDataSetList(path, action);
+    } catch (...) {
+      refusal = std::current_exception();
+    }
+    if (refusal) StopTogether(group, refusal);
+    StopOnList(group, path, action, "changed while it was read");
+  }
+  share.total = first.entries;
+  share.begin = ShareStart(share.total, group.rank, group.size);
+  share.end = ShareStart(share.total, group.rank + 1, group.size);
+  const bool whole = whole_list_on_first && group.rank == 0;
+  share.entries_from = whole ? 0 : share.begin;
+  const std::size_t keep_end = whole ? share.total : share.end;
+  share.entries.reserve(keep_end - share.entries_from);
+  // Second reading: this process's entries.
+  ListReading second;
+  ReadLabelList(
+      path,
+      [&](std::string&& entry_path, std::int32_t label) {
+        const std::size_t index = second.entries;
+        second.Add(entry_path, label);
+        if (index >= share.entries_from && index < keep_end) {
+          share.entries.emplace_back(std::move(entry_path), label);
+        }
+      },
+      nowhere);
+  const bool unchanged = second.entries == first.entries && second.fingerprint == first.fingerprint;
+  if (!TrueEverywhere(unchanged, group)) {
+    StopOnList(group, path, action, "changed while it was read");
+  }
+  return share;
+}

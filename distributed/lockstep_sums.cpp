@@ -1,0 +1,118 @@
+#include "distributed/lockstep_sums.h"
+
+#include <thread>
+
+#include "distributed/rank_order_sum.h"
+
+namespace {
+
+// Thrown on a member's thread when another member failed, to end it.
+struct Stopped {};
+
+}  // namespace
+
+LockstepSums::LockstepSums(int members, const ProcessGroup& group)
+    : members_(members),
+      group_(group),
+      states_(members, State::kWaiting),
+      asked_(members, nullptr) {}
+
+void LockstepSums::AwaitTurn(std::unique_lock<std::mutex>& lock, int member) {
+  changed_.wait(lock, [&] { return states_[member] == State::kRunning || stopping_; });
+  if (stopping_) throw Stopped{};
+}
+
+void LockstepSums::Sum(int member, std::vector<double>* values) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  asked_[member] = values;
+  states_[member] = State::kAsked;
+  changed_.notify_all();
+  // Its turn comes again only after the round's sum.
+  AwaitTurn(lock, member);
+}
+
+// The asked vectors one after the other in member order, summed in one call.
+void LockstepSums::SumRound() {
+  std::vector<double> all;
+  for (int m = 0; m < members_; ++m) {
+    if (states_[m] == State::kAsked) all.insert(all.end(), asked_[m]->begin(), asked_[m]->end());
+  }
+  bytes_sent_ += SumAcrossProcesses(&all, group_);
+  ++rounds_;
+  std::size_t at = 0;
+  for (int m = 0; m < members_; ++m) {
+    if (states_[m] != State::kAsked) continue;
+    std::vector<double>& values = *asked_[m];
+    for (double& value : values) value = all[at++];
+    states_[m] = State::kWaiting;
+  }
+}
+
+void LockstepSums::Run(
+    const std::function<void(int member, const std::function<void(std::vector<double>*)>& sum)>&
+        work) {
+  std::vector<std::exception_ptr> failures(members_);
+  std::vector<std::thread> threads;
+  const auto member_main = [&](int member) {
+    const std::function<void(std::vector<double>*)> sum = [this, member](std::vector<double>* v) {
+      Sum(member, v);
+    };
+    try {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        AwaitTurn(lock, member);
+      }
+      work(member, sum);
+    } catch (const Stopped&) {
+    } catch (...) {
+      failures[member] = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failures[member]) stopping_ = true;
+    states_[member] = State::kEnded;
+    changed_.notify_all();
+  };
+  try {
+    for (int m = 0; m < members_; ++m) threads.emplace_back(member_main, m);
+  } catch (...) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+      changed_.notify_all();
+    }
+    for (std::thread& thread : threads) thread.join();
+    throw;
+  }
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      // Each member still going runs until it asks for a sum or ends, one
+      // after the other.
+      bool any_asked = false;
+      for (int m = 0; m < members_ && !stopping_; ++m) {
+        if (states_[m] != State::kWaiting) continue;
+        states_[m] = State::kRunning;
+        changed_.notify_all();
+        changed_.wait(lock, [&] {
+          return states_[m] == State::kAsked || states_[m] == State::kEnded || stopping_;
+        });
+        any_asked = any_asked || states_[m] == State::kAsked;
+      }
+      if (stopping_ || !any_asked) break;
+      try {
+        SumRound();
+      } catch (...) {
+        stopping_ = true;
+        changed_.notify_all();
+        lock.unlock();
+        for (std::thread& thread : threads) thread.join();
+        throw;
+      }
+    }
+    if (stopping_) changed_.notify_all();
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Several computations, each on a thread of its own, whose sums across the
+// processes go together: one call for all of them instead of one each, so
+// that the processes meet once a round, not once a sum. The threads run one
+// at a time, in member order, so the work stays on one core and every run
+// does the same steps in the same order.
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "distributed/process_group.h"
+
+class LockstepSums {
+ public:
+  LockstepSums(int members, const ProcessGroup& group);
+  LockstepSums(const LockstepSums&) = delete;
+  LockstepSums& operator=(const LockstepSums&) = delete;
+
+  // Runs work(member, sum) for every member, each on its own thread; sum
+  // replaces a vector by its sum across the processes (the member's thread
+  // waits there for the round). Returns when all have ended; rethrows the
+  // first exception of a member (by member order). A collective call: every
+  // process runs the same members, which ask for sums of the same lengths.
+  void Run(const std::function<void(int member,
+                                    const std::function<void(std::vector<double>*)>& sum)>& work);
+
+  // Rounds (sums across the processes) so far, and the payload bytes sent.
+  int rounds() const { return rounds_; }
+  std::uint64_t bytes_sent() const { return bytes_sent_; }
+
+ private:
+  enum class State { kWaiting, kRunning, kAsked, kEnded };
+
+  void Sum(int member, std::vector<double>* values);
+  void AwaitTurn(std::unique_lock<std::mutex>& lock, int member);
+  void SumRound();
+
+  int members_;
+  ProcessGroup group_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<State> states_;                // guarded by mutex_, as below
+  std::vector<std::vector<double>*> asked_;  // each member's vector of the round
+  bool stopping_ = false;                    // a member failed: the others end
+  int rounds_ = 0;
+  std::uint64_t bytes_sent_ = 0;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// One class against the rest as L2-regularised L2-loss support vector
+// classification without a bias term, over rows spread across processes:
+//   f(w) = w.w / 2 + C sum_i max(0, 1 - y_i w.x_i)^2,
+// y_i = +1 for the rows of the class, -1 for the others. Each value, gradient
+// and Hessian-vector product is a pass over this process's rows and one sum
+// across the processes.
+
+#include <functional>
+#include <vector>
+
+#include "distributed/compact_rows.h"
+#include "distributed/trust_region_newton.h"
+
+class SquaredHingeObjective {
+ public:
+  // rows must outlive the objective; sum replaces a vector by its sum across
+  // the processes.
+  SquaredHingeObjective(const CompactRows& rows, std::int32_t positive_label, double C,
+                        std::function<void(std::vector<double>*)> sum);
+  SquaredHingeObjective(const SquaredHingeObjective&) = delete;
+  SquaredHingeObjective& operator=(const SquaredHingeObjective&) = delete;
+
+  // The three things the Newton method asks for, bound to this objective.
+  NewtonFunction Function();
+
+  // Sums across the processes so far.
+  int sums() const { return sums_; }
+
+ private:
+  double ValueAt(const std::vector<double>& w);
+  void AcceptTrial();
+  void Gradient(std::vector<double>* gradient);
+  void HessianTimes(const std::vector<double>& v, std::vector<double>* product);
+  void Sum(std::vector<double>* values);
+  double Sign(std::size_t row) const { return rows_.label(row) == positive_label_ ? 1.0 : -1.0; }
+
+  const CompactRows& rows_;
+  std::int32_t positive_label_;
+  double C_;
+  std::function<void(std::vector<double>*)> sum_;
+  std::vector<double> trial_w_, current_w_;
+  std::vector<double> trial_margins_, current_margins_;  // y_i w.x_i of this process's rows
+  std::vector<std::size_t> active_;  // rows with margin below 1 at the current point
+  int sums_ = 0;
+};

@@ -1,0 +1,112 @@
+#include "distributed/workflows.h"
+
+#include <linear.h>
+#include <mpi.h>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "classifier/classifier.h"
+#include "classifier/model/model.h"
+#include "distributed/compact_rows.h"
+#include "distributed/list_share.h"
+#include "distributed/one_vs_rest_training.h"
+#include "distributed/share_extraction.h"
+#include "distributed/stop_together.h"
+#include "extraction/feature_layout.h"
+#include "labels/save_predictions.h"
+#include "messages/quoted_path.h"
+
+namespace {
+
+// Runs write on process 0 only; a failure there stops every process.
+void WriteOnFirst(const ProcessGroup& group, const std::function<void()>& write) {
+  std::exception_ptr failure;
+  if (group.rank == 0) {
+    try {
+      write();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (FirstProcessSays(failure != nullptr, group)) StopTogether(group, failure);
+}
+
+// Process 0 receives every process's labels, in rank order, after its own.
+std::vector<std::int32_t> GatherLabels(const std::vector<std::int32_t>& mine,
+                                       const ListShare& share, const ProcessGroup& group) {
+  if (group.size == 1) return mine;
+  std::vector<int> counts(group.size), starts(group.size);
+  for (int r = 0; r < group.size; ++r) {
+    starts[r] = static_cast<int>(ShareStart(share.total, r, group.size));
+    counts[r] = static_cast<int>(ShareStart(share.total, r + 1, group.size)) - starts[r];
+  }
+  std::vector<std::int32_t> all(group.rank == 0 ? share.total : 0);
+  MPI_Gatherv(mine.data(), static_cast<int>(mine.size()), MPI_INT32_T, all.data(), counts.data(),
+              starts.data(), MPI_INT32_T, 0, MPI_COMM_WORLD);
+  return all;
+}
+
+}  // namespace
+
+void TrainAcrossProcesses(const std::string& data_set_path, const std::string& model_path,
+                          const ProcessGroup& group) {
+  const ListShare share = ReadListShare(data_set_path, "train", group, false);
+  CompactRows rows(kFeatureCount);
+  ExtractShare(data_set_path, share, group,
+               [&rows](const std::vector<float>& features, std::int32_t label) {
+                 rows.Add(features, label);
+               });
+  OneVsRestSettings settings;
+  OneVsRestSummary summary;
+  std::ostream* progress = group.rank == 0 ? &std::cout : nullptr;
+  TModel model;
+  model = TrainOneVsRest(rows, LiblinearClassOrder(share.labels_by_first_appearance), settings,
+                         group, progress, &summary);
+  WriteOnFirst(group, [&] { model.Save(model_path); });
+}
+
+void PredictAcrossProcesses(const std::string& data_set_path, const std::string& model_path,
+                            const std::string& predictions_path, const ProcessGroup& group) {
+  const ListShare share = ReadListShare(data_set_path, "predict", group, true);
+  // Each process loads the model itself; one that cannot serve is reported
+  // only after every picture was read and described, as classify does.
+  TModel model;
+  model.Load(model_path);
+  std::optional<VectorPredictor> predictor;
+  std::exception_ptr refusal;
+  if (model.get() != nullptr) {
+    try {
+      predictor.emplace(model, kFeatureCount);
+    } catch (const std::runtime_error&) {
+      refusal = std::current_exception();
+    }
+  }
+  std::vector<std::int32_t> labels;
+  labels.reserve(share.end - share.begin);
+  ExtractShare(data_set_path, share, group, [&](const std::vector<float>& features, std::int32_t) {
+    if (predictor) labels.push_back(predictor->Predict(features));
+  });
+  if (FirstProcessSays(model.get() == nullptr, group)) {
+    StopTogether(group, std::make_exception_ptr(UnloadableModelError(model_path)));
+  }
+  if (!TrueEverywhere(model.get() != nullptr, group)) {
+    StopTogether(group, std::make_exception_ptr(std::runtime_error(
+                            "Cannot predict: the model file " + QuotedPath(model_path) +
+                            " could not be loaded on every process")));
+  }
+  // Every process has the same model, so all refuse it alike.
+  if (refusal) StopTogether(group, refusal);
+  const std::vector<std::int32_t> all = GatherLabels(labels, share, group);
+  WriteOnFirst(group, [&] {
+    std::string error;
+    if (!SavePredictions(share.entries, all, predictions_path, &error)) {
+      throw std::runtime_error("Cannot write the predictions file " + error);
+    }
+  });
+}

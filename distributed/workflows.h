@@ -1,0 +1,16 @@
+#pragma once
+// classify's two modes, run by every process of the group at once, each on
+// its share of the list. Process 0 prints what classify prints and writes the
+// files. A stop that every process meets together is a TogetherStop (process
+// 0's carries classify's error); any other exception is this process's own,
+// and the caller must end the whole job on it, since the others would wait
+// for this one for ever.
+
+#include <string>
+
+#include "distributed/process_group.h"
+
+void TrainAcrossProcesses(const std::string& data_set_path, const std::string& model_path,
+                          const ProcessGroup& group);
+void PredictAcrossProcesses(const std::string& data_set_path, const std::string& model_path,
+                            const std::string& predictions_path, const ProcessGroup& group);

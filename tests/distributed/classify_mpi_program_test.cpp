@@ -1,0 +1,277 @@
+// classify-mpi run under mpirun with 1, 2 and 3 processes talking over TCP:
+// its models against classify's (by the objective, computed here, and by the
+// predictions), its standard output and predictions against classify's, its
+// failures, and a process killed in the middle of a run.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/classify/image_set.h"
+#include "tests/distributed/model_objective.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using workflows_test::ImageSet;
+using workflows_test::ListText;
+using workflows_test::WriteStripes;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Exists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
+
+ProgramRun Classify(const std::vector<std::string>& args, const std::string& dir) {
+  return RunProgram(CLASSIFY_PROGRAM, args, dir);
+}
+
+// classify-mpi with its arguments, under mpirun with the given processes;
+// 0 processes: started alone, without mpirun.
+ProgramRun ClassifyMpi(int processes, const std::vector<std::string>& args,
+                       const std::string& dir) {
+  if (processes == 0) return RunProgram(CLASSIFY_MPI_PROGRAM, args, dir);
+  std::vector<std::string> all = {
+      "--allow-run-as-root",     "--oversubscribe",   "--mca", "btl", "tcp,self", "-np",
+      std::to_string(processes), CLASSIFY_MPI_PROGRAM};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunProgram(MPIRUN_PROGRAM, all, dir);
+}
+
+// Three classes of striped pictures, 8 each, in list order class by class:
+// with 3 processes each process gets one class.
+class ClassifyMpiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_ = WriteStripes(dir_, "set", {4, -2, 9}, 8);
+    dir_.Write("set/train.txt", ListText(set_));
+    ASSERT_EQ(Classify({"-t", "-d", "set/train.txt", "-m", "reference.model"}, dir_.path()).status,
+              0);
+  }
+
+  std::string Path(const std::string& name) const { return dir_ / name; }
+
+  TempDir dir_;
+  ImageSet set_;
+};
+
+TEST_F(ClassifyMpiTest, TrainsClassifysModelForEveryProcessCount) {
+  const double reference =
+      objective_test::ModelObjective(Path("set/train.txt"), Path("reference.model"));
+  ASSERT_GT(reference, 0);
+  ASSERT_EQ(Classify({"-p", "-d", "set/train.txt", "-m", "reference.model", "-l", "reference.txt"},
+                     dir_.path())
+                .status,
+            0);
+  for (int processes : {0, 1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(processes) + " processes");
+    const std::string model = "mpi" + std::to_string(processes) + ".model";
+    const ProgramRun run =
+        ClassifyMpi(processes, {"-t", "-d", "set/train.txt", "-m", model}, dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Trained 3 classifiers"), std::string::npos) << run.out;
+    const double objective = objective_test::ModelObjective(Path("set/train.txt"), Path(model));
+    EXPECT_GT(objective, 0);
+    EXPECT_LE(objective, 1.0005 * reference) << "classify's model: " << reference;
+    // classify loads the model, and it predicts as classify's own.
+    const std::string predictions = "mpi" + std::to_string(processes) + ".txt";
+    ASSERT_EQ(
+        Classify({"-p", "-d", "set/train.txt", "-m", model, "-l", predictions}, dir_.path()).status,
+        0);
+    EXPECT_EQ(ReadFile(Path(predictions)), ReadFile(Path("reference.txt")));
+  }
+  // The same process count gives the same bytes; another count the same model
+  // up to rounding, so the same predictions (above).
+  const ProgramRun again =
+      ClassifyMpi(3, {"-t", "-d", "set/train.txt", "-m", "again.model"}, dir_.path());
+  const ProgramRun first =
+      ClassifyMpi(3, {"-t", "-d", "set/train.txt", "-m", "mpi3.model"}, dir_.path());
+  EXPECT_EQ(again.out, first.out);
+  EXPECT_EQ(ReadFile(Path("again.model")), ReadFile(Path("mpi3.model")));
+}
+
+// Pictures that cannot be read, or only in part, in the middle of the list:
+// with 3 processes they fall to process 1; the standard output and the
+// predictions are classify's, in list order.
+TEST_F(ClassifyMpiTest, PrintsAndPredictsAsClassifyWhateverProcessReadsWhat) {
+  std::string list = ListText(set_);
+  std::vector<std::string> lines;
+  std::istringstream in(list);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  lines.insert(lines.begin() + 10, "img/missing.bmp 4");
+  lines.insert(lines.begin() + 12, "train.txt -2");  // not a BMP file
+  ASSERT_TRUE(Write24BitBmp(Path("set/small.bmp"), 5, 3, [](int x, int y) {
+    return RGBApixel{static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(60 * y), 0, 0};
+  }));
+  lines.insert(lines.begin() + 13, "small.bmp 9");
+  std::string mixed;
+  for (const std::string& line : lines) mixed += line + "\n";
+  dir_.Write("set/mixed.txt", mixed);
+
+  const ProgramRun expected = Classify(
+      {"-p", "-d", "set/mixed.txt", "-m", "reference.model", "-l", "expected.txt"}, dir_.path());
+  ASSERT_EQ(expected.status, 0);
+  ASSERT_NE(expected.out.find("Cannot open file set/img/missing.bmp"), std::string::npos);
+  ASSERT_NE(expected.out.find("non-existent pixel"), std::string::npos);
+  ASSERT_NE(expected.err.find("2 of 27 images could not be read"), std::string::npos);
+  for (int processes : {1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(processes) + " processes");
+    const ProgramRun run = ClassifyMpi(
+        processes, {"-p", "-d", "set/mixed.txt", "-m", "reference.model", "-l", "mpi.txt"},
+        dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected.out);
+    EXPECT_EQ(run.err, expected.err);  // the unreadable pictures of the whole list, once
+    EXPECT_EQ(ReadFile(Path("mpi.txt")), ReadFile(Path("expected.txt")));
+    // Training reads and describes the same way before its own lines.
+    const ProgramRun training =
+        ClassifyMpi(processes, {"-t", "-d", "set/mixed.txt", "-m", "mixed.model"}, dir_.path());
+    ASSERT_EQ(training.status, 0) << training.err;
+    EXPECT_EQ(training.out.substr(0, expected.out.size()), expected.out);
+  }
+}
+
+TEST_F(ClassifyMpiTest, RefusesWhatClassifyRefusesOnEveryProcess) {
+  ASSERT_TRUE(Write24BitBmp(Path("set/large.bmp"), 40, 40, [](int x, int y) {
+    return RGBApixel{static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 6), 0, 0};
+  }));
+  dir_.Write("set/large_first.txt", "large.bmp 1\n" + ListText(set_));
+  dir_.Write("set/empty.txt", "");
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string error;        // in standard error
+    std::string not_written;  // a file that must not appear
+  };
+  const std::vector<Case> cases = {
+      {"model in a missing folder",
+       {"-t", "-d", "set/train.txt", "-m", "none/m.model"},
+       "Error! Cannot write the model file \"none/m.model\"",
+       "none/m.model"},
+      {"predictions in a missing folder",
+       {"-p", "-d", "set/train.txt", "-m", "reference.model", "-l", "none/p.txt"},
+       "Error! Cannot write the predictions file \"none/p.txt\"",
+       "none/p.txt"},
+      {"empty list",
+       {"-t", "-d", "set/empty.txt", "-m", "empty.model"},
+       "Error! Cannot train: the data set list \"set/empty.txt\" is missing, unreadable or holds "
+       "no entries",
+       "empty.model"},
+      {"missing list",
+       {"-p", "-d", "set/none.txt", "-m", "reference.model", "-l", "p.txt"},
+       "Error! Cannot predict: the data set list \"set/none.txt\"",
+       "p.txt"},
+      {"first picture too large",
+       {"-t", "-d", "set/large_first.txt", "-m", "large.model"},
+       "is 40 x 40 pixels",
+       "large.model"},
+      {"model that cannot be loaded",
+       {"-p", "-d", "set/train.txt", "-m", "set/train.txt", "-l", "p.txt"},
+       "Error! Cannot predict: the model file \"set/train.txt\" is missing or not a model file",
+       "p.txt"},
+      {"predict without a predictions path",
+       {"-p", "-d", "set/train.txt", "-m", "reference.model"},
+       "Error! Option --predicted_labels not found!",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun expected = Classify(c.args, dir_.path());
+    ASSERT_EQ(expected.status, 1);
+    ASSERT_NE(expected.err.find(c.error), std::string::npos) << expected.err;
+    // Alone, the same bytes as classify; under mpirun once, from process 0,
+    // while every process ends with status 1.
+    const ProgramRun alone = ClassifyMpi(0, c.args, dir_.path());
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_EQ(alone.out, expected.out);
+    EXPECT_EQ(alone.err, expected.err);
+    const ProgramRun run = ClassifyMpi(3, c.args, dir_.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, expected.out);
+    const std::size_t at = run.err.find(c.error);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(c.error, at + 1), std::string::npos) << "told twice: " << run.err;
+    if (!c.not_written.empty()) {
+      EXPECT_FALSE(Exists(Path(c.not_written)));
+    }
+  }
+}
+
+TEST_F(ClassifyMpiTest, AnswersTheCommandLineAsClassify) {
+  const std::vector<std::vector<std::string>> command_lines = {
+      {"--help"}, {}, {"-d", "set/train.txt"}, {"-d", "a", "-m", "b"}, {"--bogus"}};
+  for (const auto& args : command_lines) {
+    const ProgramRun expected = Classify(args, dir_.path());
+    const ProgramRun run = ClassifyMpi(2, args, dir_.path());
+    EXPECT_EQ(run.out, expected.out);
+    EXPECT_EQ(run.status, expected.status);
+  }
+}
+
+// The path of the process other than this one that has path open, or 0.
+pid_t OtherProcessWithOpen(const std::string& path) {
+  std::error_code ignored;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
+    const std::string name = process.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid == getpid()) continue;
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", error)) {
+      std::error_code unreadable;
+      if (std::filesystem::read_symlink(fd.path(), unreadable) == path) return pid;
+    }
+  }
+  return 0;
+}
+
+// A process that dies ends the whole job, and nothing is written. The last
+// picture of the list is a FIFO: the process reading it waits there until it
+// is killed.
+TEST_F(ClassifyMpiTest, AProcessThatDiesEndsTheJobWithNothingWritten) {
+  const std::string fifo = Path("set/img/waiting.bmp");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  dir_.Write("set/with_fifo.txt", ListText(set_) + "img/waiting.bmp 9\n");
+  std::atomic<bool> killed{false};
+  std::thread killer([&] {
+    int writer = -1;
+    for (int tries = 0; tries < 6000 && writer < 0; ++tries) {
+      // Succeeds once a reader has opened the FIFO.
+      writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (writer < 0) return;
+    for (int tries = 0; tries < 1000 && !killed; ++tries) {
+      const pid_t reader = OtherProcessWithOpen(std::filesystem::canonical(fifo).string());
+      if (reader > 0 && kill(reader, SIGKILL) == 0) killed = true;
+      if (!killed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    close(writer);
+  });
+  const ProgramRun run =
+      ClassifyMpi(3, {"-t", "-d", "set/with_fifo.txt", "-m", "killed.model"}, dir_.path());
+  killer.join();
+  ASSERT_TRUE(killed);
+  EXPECT_NE(run.status, 0);
+  EXPECT_FALSE(Exists(Path("killed.model")));
+  EXPECT_EQ(run.out.find("Trained"), std::string::npos) << run.out;
+}
+
+}  // namespace

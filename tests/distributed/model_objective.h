@@ -1,0 +1,94 @@
+#pragma once
+// The training objective that a model file reaches on a data set list,
+// computed from the weights in the file (read as text, by its own rules) and
+// the list's feature vectors: the sum over the model's classifiers of
+//   w.w / 2 + C sum_i max(0, 1 - y_i w.x_i)^2
+// (y_i = +1 for the classifier's class, -1 for the others; one classifier for
+// the first of two classes).
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "extraction/stream/feature_stream.h"
+#include "labels/load_file_list.h"
+
+namespace objective_test {
+
+struct ModelText {
+  std::vector<long> labels;
+  long features = 0;
+  double bias = -1;
+  std::vector<double> w;  // features x classifiers, row after row
+};
+
+// False when the file is not a model file without a bias term.
+inline bool ReadModelText(const std::string& path, ModelText* text) {
+  std::ifstream in(path);
+  std::string key;
+  while (in >> key && key != "w") {
+    if (key == "nr_class") {
+      long classes = 0;
+      in >> classes;
+      text->labels.resize(static_cast<std::size_t>(classes > 0 ? classes : 0));
+    } else if (key == "label") {
+      for (long& label : text->labels) in >> label;
+    } else if (key == "nr_feature") {
+      in >> text->features;
+    } else if (key == "bias") {
+      in >> text->bias;
+    } else {
+      std::string ignored;
+      in >> ignored;
+    }
+  }
+  double value;
+  while (in >> value) text->w.push_back(value);
+  const std::size_t classifiers = text->labels.size() == 2 ? 1 : text->labels.size();
+  return key == "w" && !text->labels.empty() && text->features > 0 && text->bias < 0 &&
+         text->w.size() == static_cast<std::size_t>(text->features) * classifiers;
+}
+
+// Each classifier's objective, in the model's order; empty when the model
+// file cannot be read.
+inline std::vector<double> ClassifierObjectives(const std::string& list_path,
+                                                const std::string& model_path, double C) {
+  ModelText model;
+  if (!ReadModelText(model_path, &model)) return {};
+  const std::size_t classifiers = model.labels.size() == 2 ? 1 : model.labels.size();
+  const std::size_t n = static_cast<std::size_t>(model.features);
+  std::vector<double> loss(classifiers, 0.0);
+  const TFileList list = LoadDataSetList(list_path, "measure");
+  std::ostringstream ignored;  // the pictures' lines
+  std::streambuf* previous = std::cout.rdbuf(ignored.rdbuf());
+  StreamFeatures(list, [&](const std::vector<float>& x, std::int32_t label) {
+    for (std::size_t k = 0; k < classifiers; ++k) {
+      double wx = 0;
+      for (std::size_t j = 0; j < n && j < x.size(); ++j) wx += model.w[j * classifiers + k] * x[j];
+      const double y = label == model.labels[k] ? 1.0 : -1.0;
+      const double slack = 1 - y * wx;
+      if (slack > 0) loss[k] += slack * slack;
+    }
+  });
+  std::cout.rdbuf(previous);
+  std::vector<double> objectives;
+  for (std::size_t k = 0; k < classifiers; ++k) {
+    double ww = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      ww += model.w[j * classifiers + k] * model.w[j * classifiers + k];
+    }
+    objectives.push_back(0.5 * ww + C * loss[k]);
+  }
+  return objectives;
+}
+
+inline double ModelObjective(const std::string& list_path, const std::string& model_path,
+                             double C = 0.01) {
+  double total = 0;
+  for (double objective : ClassifierObjectives(list_path, model_path, C)) total += objective;
+  return total;
+}
+
+}  // namespace objective_test
