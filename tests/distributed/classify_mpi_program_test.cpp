@@ -225,49 +225,49 @@ TEST_F(ClassifyMpiTest, AnswersTheCommandLineAsClassify) {
   }
 }
 
-// The path of the process other than this one that has path open, or 0.
-pid_t OtherProcessWithOpen(const std::string& path) {
+// The process of rank 1 of an MPI job that this test started, or 0.
+pid_t RankOneProcess() {
   std::error_code ignored;
   for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
     const std::string name = process.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(name));
-    if (pid == getpid()) continue;
-    std::error_code error;
-    for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", error)) {
-      std::error_code unreadable;
-      if (std::filesystem::read_symlink(fd.path(), unreadable) == path) return pid;
+    std::ifstream environ_file(process.path() / "environ");
+    std::string variable;
+    bool rank_one = false;
+    bool ours = false;
+    while (std::getline(environ_file, variable, '\0')) {
+      rank_one = rank_one || variable == "OMPI_COMM_WORLD_RANK=1";
+      ours = ours || variable == "CLASSIFY_MPI_TEST_JOB=" + std::to_string(getpid());
     }
+    if (rank_one && ours) return static_cast<pid_t>(std::stol(name));
   }
   return 0;
 }
 
-// A process that dies ends the whole job, and nothing is written. The last
-// picture of the list is a FIFO: the process reading it waits there until it
-// is killed.
+// A process that dies ends the whole job, and nothing is written. The list
+// names the set's pictures thousands of times, so that the job runs for
+// seconds; rank 1 is killed a moment after it starts.
 TEST_F(ClassifyMpiTest, AProcessThatDiesEndsTheJobWithNothingWritten) {
-  const std::string fifo = Path("set/img/waiting.bmp");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  dir_.Write("set/with_fifo.txt", ListText(set_) + "img/waiting.bmp 9\n");
+  std::string long_list;
+  for (int i = 0; i < 2500; ++i) long_list += ListText(set_);
+  dir_.Write("set/long.txt", long_list);
+  ASSERT_EQ(setenv("CLASSIFY_MPI_TEST_JOB", std::to_string(getpid()).c_str(), 1), 0);
   std::atomic<bool> killed{false};
   std::thread killer([&] {
-    int writer = -1;
-    for (int tries = 0; tries < 6000 && writer < 0; ++tries) {
-      // Succeeds once a reader has opened the FIFO.
-      writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-      if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int tries = 0; tries < 6000 && !killed; ++tries) {
+      const pid_t rank_one = RankOneProcess();
+      if (rank_one > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        killed = kill(rank_one, SIGKILL) == 0;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (writer < 0) return;
-    for (int tries = 0; tries < 1000 && !killed; ++tries) {
-      const pid_t reader = OtherProcessWithOpen(std::filesystem::canonical(fifo).string());
-      if (reader > 0 && kill(reader, SIGKILL) == 0) killed = true;
-      if (!killed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    close(writer);
   });
   const ProgramRun run =
-      ClassifyMpi(3, {"-t", "-d", "set/with_fifo.txt", "-m", "killed.model"}, dir_.path());
+      ClassifyMpi(3, {"-t", "-d", "set/long.txt", "-m", "killed.model"}, dir_.path());
   killer.join();
+  unsetenv("CLASSIFY_MPI_TEST_JOB");
   ASSERT_TRUE(killed);
   EXPECT_NE(run.status, 0);
   EXPECT_FALSE(Exists(Path("killed.model")));
