@@ -54,4 +54,21 @@ TEST(TerminalOutput, ControlCharactersInNamesAreEscapedOnATerminalOnly) {
   }
 }
 
+// The help is the program's own text: its lines are lines on a terminal too.
+TEST(TerminalOutput, HelpReadsTheSameOnATerminal) {
+  TempDir dir;
+  for (const std::string program :
+       {CLASSIFY_PROGRAM, EVALUATE_PROGRAM, FEATURES_PROGRAM, REPORT_PROGRAM}) {
+    SCOPED_TRACE(program);
+    const ProgramRun terminal =
+        RunProgramOnTerminal(program, {"--help"}, dir.path(), OutputTo::kSameTerminal);
+    if (terminal.status < 0) GTEST_SKIP() << "no pseudo-terminal to run on";
+    const ProgramRun pipe = RunProgram(program, {"--help"}, dir.path());
+    EXPECT_EQ(pipe.status, 32);
+    EXPECT_EQ(terminal.status, 32);
+    EXPECT_NE(pipe.out.find("\n-h, --help\n"), std::string::npos) << pipe.out;
+    EXPECT_EQ(terminal.err, pipe.out);
+  }
+}
+
 }  // namespace
