@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -56,6 +57,9 @@ void RemoveTreeAt(int parent, const char* name, int depth) {
 }
 
 void RemoveTemporariesAndEnd(int signal_number) {
+  // The signal raised below stays blocked until this handler returns, so the
+  // interrupted code may still run an instant: it finds errno as it was.
+  const int saved_errno = errno;
   for (const Registration& registration : registrations_) {
     if (registration.registered != 0) unlinkat(registration.folder_fd, registration.name, 0);
   }
@@ -68,6 +72,7 @@ void RemoveTemporariesAndEnd(int signal_number) {
   default_action.sa_handler = SIG_DFL;
   sigaction(signal_number, &default_action, nullptr);
   raise(signal_number);
+  errno = saved_errno;
 }
 
 void InstallHandler() {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the dependencies, then builds and runs every test twice: in a plain
 # build (build/) and in one with address and undefined-behaviour sanitizers
-# (build-sanitize/); the tests of the code that runs on two threads (the
-# extraction's stream, the classify workflows, the model loading) run a third
-# time under the thread sanitizer (build-tsan/). Then builds the fuzz targets
+# (build-sanitize/); the tests of the code that runs on several threads (the
+# extraction's stream, the classify workflows, the model loading, prepare's
+# workers, the distributed solver's classes in lockstep) run a third time
+# under the thread sanitizer (build-tsan/). Then builds the fuzz targets
 # with clang (build-fuzz/) and replays their seed corpora and every input a
 # fuzzer has found, and checks the layout of the sources against
 # .clang-format. Under CI (CI=true) warnings are errors. classify-mpi's tests
@@ -26,9 +27,11 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHREAD_SANITIZE=ON -DWERROR=$werror
-cmake --build build-tsan -j "$jobs" --target test_extraction test_classifier test_classify
-for binary in test_extraction test_classifier test_classify; do
-  TSAN_OPTIONS=halt_on_error=1 "build-tsan/bin/$binary" --gtest_brief=1
+threaded=(test_extraction test_classifier test_classify test_prepare test_distributed)
+cmake --build build-tsan -j "$jobs" --target "${threaded[@]}"
+for binary in "${threaded[@]}"; do
+  TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/sanitizers/thread.supp" \
+    "build-tsan/bin/$binary" --gtest_brief=1
 done
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
