@@ -8,23 +8,14 @@
 #include <string>
 
 #include "cmdline/classify_command_line.h"
+#include "cmdline/classify_outputs.h"
 #include "cmdline/program_edge.h"
 #include "distributed/plain_output.h"
 #include "distributed/process_group.h"
 #include "distributed/stop_together.h"
 #include "distributed/workflows.h"
-#include "output/replace_file.h"
 
 namespace {
-
-// Process 0 alone writes the outputs, so it alone decides, before any
-// picture is read, whether they can be written; all stop on a refusal.
-bool OutputAccepted(const std::string& path, const char* what, const ProcessGroup& group) {
-  std::string error;
-  const bool accepted = group.rank != 0 || CanReplaceFile(path, &error);
-  if (!accepted) ReportFailure(std::string("Cannot write the ") + what + " file " + error);
-  return FirstProcessSays(accepted, group);
-}
 
 int Run(int argc, char** argv, const ProcessGroup& group) {
   using namespace CommandLineProcessing;
@@ -42,8 +33,12 @@ int Run(int argc, char** argv, const ProcessGroup& group) {
   const std::string predictions_path =
       write_predictions ? parser.optionValue("predicted_labels") : std::string();
 
-  if (train && !OutputAccepted(model_path, "model", group)) return 1;
-  if (write_predictions && !OutputAccepted(predictions_path, "predictions", group)) return 1;
+  // Process 0 alone writes the outputs, so it alone decides, before any
+  // picture is read, whether they can be written; all stop on a refusal.
+  const bool accepted =
+      group.rank != 0 || ClassifyOutputsAccepted(data_set_path, model_path, train,
+                                                 write_predictions, predictions_path);
+  if (!FirstProcessSays(accepted, group)) return 1;
 
   if (train) TrainAcrossProcesses(data_set_path, model_path, group);
   if (predict) {

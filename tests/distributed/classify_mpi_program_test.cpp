@@ -169,6 +169,11 @@ TEST_F(ClassifyMpiTest, RefusesWhatClassifyRefusesOnEveryProcess) {
        {"-p", "-d", "set/train.txt", "-m", "reference.model", "-l", "none/p.txt"},
        "Error! Cannot write the predictions file \"none/p.txt\"",
        "none/p.txt"},
+      {"model that would replace the list",
+       {"-t", "-d", "set/train.txt", "-m", "set/train.txt"},
+       "Error! Cannot write the model file \"set/train.txt\": it is also the data set list "
+       "\"set/train.txt\", which this run reads",
+       ""},
       {"empty list",
        {"-t", "-d", "set/empty.txt", "-m", "empty.model"},
        "Error! Cannot train: the data set list \"set/empty.txt\" is missing, unreadable or holds "
@@ -211,6 +216,7 @@ TEST_F(ClassifyMpiTest, RefusesWhatClassifyRefusesOnEveryProcess) {
     if (!c.not_written.empty()) {
       EXPECT_FALSE(Exists(Path(c.not_written)));
     }
+    EXPECT_EQ(ReadFile(Path("set/train.txt")), ListText(set_)) << "the list was replaced";
   }
 }
 
