@@ -1,6 +1,5 @@
 #include "classify/workflows.h"
 
-#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <iostream>
@@ -9,8 +8,8 @@
 #include <vector>
 
 #include "classifier/classifier.h"
+#include "classifier/list_warnings.h"
 #include "classifier/model/model.h"
-#include "classifier/model/model_labels.h"
 #include "classifier/training_problem.h"
 #include "extraction/stream/feature_stream.h"
 #include "extraction/stream/vector_handoff.h"
@@ -55,32 +54,6 @@ void StreamWithReport(const std::string& list_path, const TFileList& file_list,
   Tell(summary.UnreadableLine(list_path));
 }
 
-// A model that knows none of the list's labels was most likely made for
-// other data; its predictions cannot match the list.
-void WarnOfForeignModel(const TModel& model, const std::string& model_path,
-                        const TFileList& file_list, const std::string& list_path) {
-  std::vector<int> known = ModelLabels(model);
-  if (known.empty()) return;
-  std::sort(known.begin(), known.end());
-  for (const auto& entry : file_list) {
-    if (std::binary_search(known.begin(), known.end(), entry.second)) return;
-  }
-  Tell("Warning: none of the labels in the list file " + QuotedPath(list_path) + " is among the " +
-       std::to_string(known.size()) + " labels of the model file " + QuotedPath(model_path) +
-       "; the model seems made for other data.");
-}
-
-// More than one class for every two images is most likely a list whose
-// labels are not classes (a running number, say); LIBLINEAR's weights grow
-// with the number of classes.
-void WarnOfManyClasses(const TrainingProblem& problem, const std::string& list_path) {
-  const std::size_t classes = problem.NumberOfClasses();
-  if (2 * classes <= problem.size()) return;
-  Tell("Warning: the list file " + QuotedPath(list_path) + " has " + std::to_string(classes) +
-       " different labels for " + std::to_string(problem.size()) +
-       " images; so many classes are unlikely to be meant.");
-}
-
 }  // namespace
 
 void TrainClassifier(const std::string& data_set_path, const std::string& model_path) {
@@ -99,7 +72,7 @@ void TrainClassifier(const std::string& data_set_path, const std::string& model_
                      });
     rows.Finish();
   }
-  WarnOfManyClasses(problem, data_set_path);
+  Tell(ManyClassesWarning(problem.NumberOfClasses(), problem.size(), data_set_path));
   TClassifierParams params;
   params.C = 0.01;
   TModel model;
@@ -121,7 +94,12 @@ void PredictData(const std::string& data_set_path, const std::string& model_path
   // features computed.
   TModel model;
   model.Load(model_path);
-  WarnOfForeignModel(model, model_path, file_list, data_set_path);
+  {
+    std::vector<std::int32_t> list_labels;
+    list_labels.reserve(file_list.size());
+    for (const auto& entry : file_list) list_labels.push_back(entry.second);
+    Tell(ForeignModelWarning(model, model_path, list_labels, data_set_path));
+  }
   std::optional<VectorPredictor> predictor;
   std::exception_ptr refusal;
   std::vector<std::int32_t> labels;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "classifier/classifier.h"
+#include "classifier/list_warnings.h"
 #include "classifier/model/model.h"
 #include "distributed/compact_rows.h"
 #include "distributed/list_share.h"
@@ -23,6 +24,10 @@
 #include "messages/quoted_path.h"
 
 namespace {
+
+void Tell(const std::string& line) {
+  if (!line.empty()) std::cerr << line << std::endl;
+}
 
 // Runs write on process 0 only; a failure there stops every process.
 void WriteOnFirst(const ProcessGroup& group, const std::function<void()>& write) {
@@ -62,6 +67,9 @@ void TrainAcrossProcesses(const std::string& data_set_path, const std::string& m
                [&rows](const std::vector<float>& features, std::int32_t label) {
                  rows.Add(features, label);
                });
+  if (group.rank == 0) {
+    Tell(ManyClassesWarning(share.labels_by_first_appearance.size(), share.total, data_set_path));
+  }
   OneVsRestSettings settings;
   OneVsRestSummary summary;
   std::ostream* progress = group.rank == 0 ? &std::cout : nullptr;
@@ -78,6 +86,9 @@ void PredictAcrossProcesses(const std::string& data_set_path, const std::string&
   // only after every picture was read and described, as classify does.
   TModel model;
   model.Load(model_path);
+  if (group.rank == 0) {
+    Tell(ForeignModelWarning(model, model_path, share.labels_by_first_appearance, data_set_path));
+  }
   std::optional<VectorPredictor> predictor;
   std::exception_ptr refusal;
   if (model.get() != nullptr) {

@@ -148,6 +148,37 @@ TEST_F(ClassifyMpiTest, PrintsAndPredictsAsClassifyWhateverProcessReadsWhat) {
   }
 }
 
+// classify's warnings about a list that hardly fits its use, once, from the
+// whole list: a model that knows none of its labels, a class per picture.
+TEST_F(ClassifyMpiTest, WarnsAsClassifyOfAListThatHardlyFits) {
+  ImageSet relabelled = set_;
+  ImageSet numbered = set_;
+  for (std::size_t i = 0; i < set_.labels.size(); ++i) {
+    relabelled.labels[i] = 100 + set_.labels[i];
+    numbered.labels[i] = static_cast<std::int32_t>(i);
+  }
+  dir_.Write("set/relabelled.txt", ListText(relabelled));
+  dir_.Write("set/numbered.txt", ListText(numbered));
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-p", "-d", "set/relabelled.txt", "-m", "reference.model", "-l", "p.txt"},
+       "the model seems made for other data."},
+      {{"-t", "-d", "set/numbered.txt", "-m", "numbered.model"},
+       "has 24 different labels for 24 images; so many classes are unlikely to be meant."},
+  };
+  for (const auto& [args, warning] : cases) {
+    SCOPED_TRACE(args[2]);
+    const ProgramRun expected = Classify(args, dir_.path());
+    ASSERT_EQ(expected.status, 0);
+    ASSERT_NE(expected.err.find(warning), std::string::npos) << expected.err;
+    for (int processes : {0, 2, 3}) {
+      SCOPED_TRACE(std::to_string(processes) + " processes");
+      const ProgramRun run = ClassifyMpi(processes, args, dir_.path());
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, expected.err);
+    }
+  }
+}
+
 TEST_F(ClassifyMpiTest, RefusesWhatClassifyRefusesOnEveryProcess) {
   ASSERT_TRUE(Write24BitBmp(Path("set/large.bmp"), 40, 40, [](int x, int y) {
     return RGBApixel{static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 6), 0, 0};
