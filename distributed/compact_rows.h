@@ -23,12 +23,24 @@ class CompactRows {
   std::size_t nonzeros() const { return nonzeros_; }
   std::int32_t label(std::size_t row) const { return labels_[row]; }
 
-  // x_row . v, summed in index order in double precision.
+  // x_row . v in double precision, in a fixed order: four running sums, of
+  // the values at positions 0, 4, 8, ..., of those at 1, 5, 9, ... and so on,
+  // added as (s0 + s1) + (s2 + s3). One running sum would wait for each
+  // addition before the next; four keep the adder busy.
   double Dot(std::size_t row, const double* v) const {
     const Row& r = rows_[row];
-    double sum = 0;
-    for (std::uint32_t k = 0; k < r.length; ++k) sum += v[r.index[k]] * r.value[k];
-    return sum;
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    std::uint32_t k = 0;
+    for (; k + 4 <= r.length; k += 4) {
+      s0 += v[r.index[k]] * r.value[k];
+      s1 += v[r.index[k + 1]] * r.value[k + 1];
+      s2 += v[r.index[k + 2]] * r.value[k + 2];
+      s3 += v[r.index[k + 3]] * r.value[k + 3];
+    }
+    if (k < r.length) s0 += v[r.index[k]] * r.value[k];
+    if (k + 1 < r.length) s1 += v[r.index[k + 1]] * r.value[k + 1];
+    if (k + 2 < r.length) s2 += v[r.index[k + 2]] * r.value[k + 2];
+    return (s0 + s1) + (s2 + s3);
   }
 
   // out += scale * x_row.
