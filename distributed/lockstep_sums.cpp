@@ -14,11 +14,18 @@ struct Stopped {};
 LockstepSums::LockstepSums(int members, const ProcessGroup& group)
     : members_(members),
       group_(group),
+      member_turn_(members),
       states_(members, State::kWaiting),
       asked_(members, nullptr) {}
 
+void LockstepSums::StopAll() {
+  stopping_ = true;
+  for (std::condition_variable& turn : member_turn_) turn.notify_all();
+  member_done_.notify_all();
+}
+
 void LockstepSums::AwaitTurn(std::unique_lock<std::mutex>& lock, int member) {
-  changed_.wait(lock, [&] { return states_[member] == State::kRunning || stopping_; });
+  member_turn_[member].wait(lock, [&] { return states_[member] == State::kRunning || stopping_; });
   if (stopping_) throw Stopped{};
 }
 
@@ -26,7 +33,7 @@ void LockstepSums::Sum(int member, std::vector<double>* values) {
   std::unique_lock<std::mutex> lock(mutex_);
   asked_[member] = values;
   states_[member] = State::kAsked;
-  changed_.notify_all();
+  member_done_.notify_one();
   // Its turn comes again only after the round's sum.
   AwaitTurn(lock, member);
 }
@@ -68,17 +75,16 @@ void LockstepSums::Run(
       failures[member] = std::current_exception();
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (failures[member]) stopping_ = true;
+    if (failures[member]) StopAll();
     states_[member] = State::kEnded;
-    changed_.notify_all();
+    member_done_.notify_one();
   };
   try {
     for (int m = 0; m < members_; ++m) threads.emplace_back(member_main, m);
   } catch (...) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-      changed_.notify_all();
+      StopAll();
     }
     for (std::thread& thread : threads) thread.join();
     throw;
@@ -92,8 +98,8 @@ void LockstepSums::Run(
       for (int m = 0; m < members_ && !stopping_; ++m) {
         if (states_[m] != State::kWaiting) continue;
         states_[m] = State::kRunning;
-        changed_.notify_all();
-        changed_.wait(lock, [&] {
+        member_turn_[m].notify_one();
+        member_done_.wait(lock, [&] {
           return states_[m] == State::kAsked || states_[m] == State::kEnded || stopping_;
         });
         any_asked = any_asked || states_[m] == State::kAsked;
@@ -102,14 +108,13 @@ void LockstepSums::Run(
       try {
         SumRound();
       } catch (...) {
-        stopping_ = true;
-        changed_.notify_all();
+        StopAll();
         lock.unlock();
         for (std::thread& thread : threads) thread.join();
         throw;
       }
     }
-    if (stopping_) changed_.notify_all();
+    if (stopping_) StopAll();
   }
   for (std::thread& thread : threads) thread.join();
   for (const std::exception_ptr& failure : failures) {

@@ -38,14 +38,18 @@ class LockstepSums {
   void Sum(int member, std::vector<double>* values);
   void AwaitTurn(std::unique_lock<std::mutex>& lock, int member);
   void SumRound();
+  void StopAll();  // with mutex_ held: every thread ends
 
   int members_;
   ProcessGroup group_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<State> states_;                // guarded by mutex_, as below
-  std::vector<std::vector<double>*> asked_;  // each member's vector of the round
-  bool stopping_ = false;                    // a member failed: the others end
+  // Each thread sleeps on its own condition: a change wakes only the thread
+  // it concerns, not every member to look and sleep again.
+  std::vector<std::condition_variable> member_turn_;  // a member may run or must stop
+  std::condition_variable member_done_;               // the running member asked or ended
+  std::vector<State> states_;                         // guarded by mutex_, as below
+  std::vector<std::vector<double>*> asked_;           // each member's vector of the round
+  bool stopping_ = false;                             // a member failed: the others end
   int rounds_ = 0;
   std::uint64_t bytes_sent_ = 0;
 };
