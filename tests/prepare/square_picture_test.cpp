@@ -1,10 +1,10 @@
-#include "pictures/square_picture.h"
+#include "pictures/square/square_picture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "pictures/picture_header.h"
+#include "pictures/decoders/picture_header.h"
 #include "tests/prepare/test_pictures.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pictures/jpeg_pixels.h"
+#include "pictures/decoders/jpeg_pixels.h"
 
 #include <turbojpeg.h>
 
