@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "cmdline/classify_command_line.h"
-#include "cmdline/classify_outputs.h"
+#include "cmdline/classify/classify_command_line.h"
+#include "cmdline/classify/classify_outputs.h"
 #include "cmdline/program_edge.h"
 #include "distributed/plain_output.h"
 #include "distributed/process_group.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "cmdline/classify_command_line.h"
 #include "classify/workflows.h"
-#include "cmdline/classify_outputs.h"
+#include "cmdline/classify/classify_command_line.h"
+#include "cmdline/classify/classify_outputs.h"
 #include "cmdline/program_edge.h"
 
 namespace {

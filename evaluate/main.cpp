@@ -4,7 +4,7 @@
 #include "cmdline/program_edge.h"
 #include "evaluate/command_line.h"
 #include "evaluate/test_labels.h"
-#include "labels/label_map.h"
+#include "labels/pairing/label_map.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "labels/pair_labels.h"
+#include "labels/pairing/pair_labels.h"
 #include "messages/terminal_text.h"
 
 bool TestLabels(const TLabelMap& ground_truth, const TLabelMap& predicted, std::ostream& out,

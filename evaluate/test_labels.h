@@ -3,7 +3,7 @@
 
 #include <iosfwd>
 
-#include "labels/label_map.h"
+#include "labels/pairing/label_map.h"
 
 // Writes "Precision: " and the share of predicted paths whose label equals the
 // ground truth, or one of three error messages (different numbers of paths,

@@ -12,13 +12,13 @@
 
 #include "messages/progress_line.h"
 #include "messages/quoted_path.h"
-#include "pictures/convert_pictures.h"
-#include "pictures/data_set_lists.h"
+#include "pictures/data_set/data_set_lists.h"
+#include "pictures/data_set/picture_tree.h"
+#include "pictures/data_set/stable_split.h"
+#include "pictures/data_set/written_names.h"
 #include "pictures/output_folder.h"
-#include "pictures/picture_tree.h"
 #include "pictures/run_summary.h"
-#include "pictures/stable_split.h"
-#include "pictures/written_names.h"
+#include "pictures/square/convert_pictures.h"
 
 namespace {
 

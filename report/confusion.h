@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "labels/label_map.h"
-#include "labels/pair_labels.h"
+#include "labels/pairing/label_map.h"
+#include "labels/pairing/pair_labels.h"
 
 struct TMisclassified {
   std::string path;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cmdline/program_edge.h"
-#include "labels/label_map.h"
+#include "labels/pairing/label_map.h"
 #include "labels/picture_paths.h"
 #include "messages/quoted_path.h"
 #include "output/replace_file.h"

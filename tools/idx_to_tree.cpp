@@ -5,7 +5,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "pictures/square_shrink.h"
+#include "pictures/square/square_shrink.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <list>
 #include <string>
 
-#include "cmdline/classify_command_line.h"
+#include "cmdline/classify/classify_command_line.h"
 #include "cmdline/argv_parser.h"
 #include "tests/support/parse_arguments.h"
 

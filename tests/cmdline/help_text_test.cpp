@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "cmdline/classify_command_line.h"
+#include "cmdline/classify/classify_command_line.h"
 #include "cmdline/argv_parser.h"
 #include "evaluate/command_line.h"
 #include "features/command_line.h"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "cmdline/classify_command_line.h"
+#include "cmdline/classify/classify_command_line.h"
 #include "cmdline/program_edge.h"
 #include "tests/support/child_process.h"
 #include "tests/support/expected_help_texts.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "evaluate/test_labels.h"
-#include "labels/label_map.h"
+#include "labels/pairing/label_map.h"
 
 namespace {
 

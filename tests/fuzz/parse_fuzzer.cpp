@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cmdline/classify_command_line.h"
+#include "cmdline/classify/classify_command_line.h"
 #include "cmdline/argv_parser.h"
 #include "evaluate/command_line.h"
 #include "cmdline/string_functions.h"

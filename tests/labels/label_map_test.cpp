@@ -1,6 +1,6 @@
 // Label lists held by path.
 
-#include "labels/label_map.h"
+#include "labels/pairing/label_map.h"
 
 #include <gtest/gtest.h>
 

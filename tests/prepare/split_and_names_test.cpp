@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "pictures/data_set_lists.h"
-#include "pictures/stable_split.h"
-#include "pictures/written_names.h"
+#include "pictures/data_set/data_set_lists.h"
+#include "pictures/data_set/stable_split.h"
+#include "pictures/data_set/written_names.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pictures/square_shrink.h"
+#include "pictures/square/square_shrink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "pictures/webp_pixels.h"
+#include "pictures/decoders/webp_pixels.h"
 
 #include <webp/decode.h>
 
-#include "pictures/png_pixels.h"
+#include "pictures/decoders/png_pixels.h"
 
 bool DecodeWebp(const std::vector<std::uint8_t>& bytes, std::uint8_t background, int* width,
                 int* height, std::vector<std::uint8_t>* bgr, std::string* error) {

@@ -1,4 +1,4 @@
-#include "pictures/written_names.h"
+#include "pictures/data_set/written_names.h"
 
 #include <algorithm>
 #include <numeric>

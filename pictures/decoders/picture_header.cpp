@@ -1,4 +1,4 @@
-#include "pictures/picture_header.h"
+#include "pictures/decoders/picture_header.h"
 
 #include <cstring>
 #include <string>

@@ -1,11 +1,11 @@
-#include "pictures/data_set_lists.h"
+#include "pictures/data_set/data_set_lists.h"
 
 #include <fstream>
 
 #include "labels/save_predictions.h"
 #include "messages/terminal_text.h"
 #include "output/output_error.h"
-#include "pictures/written_names.h"
+#include "pictures/data_set/written_names.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cmdline/classify_outputs.h"
+#include "cmdline/classify/classify_outputs.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "pictures/png_pixels.h"
+#include "pictures/decoders/png_pixels.h"
 
 #include <spng.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pictures/picture_tree.h"
+#include "pictures/data_set/picture_tree.h"
 
 // One part of a path made safe: letters, digits, '.', '_', '-', '+' and the
 // bytes of UTF-8 sequences stay, everything else (white space, controls,

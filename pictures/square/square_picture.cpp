@@ -1,13 +1,13 @@
-#include "pictures/square_picture.h"
+#include "pictures/square/square_picture.h"
 
 #include "bmp/decoder/bmp_decoder.h"
-#include "pictures/gif_first_frame.h"
-#include "pictures/jpeg_pixels.h"
-#include "pictures/picture_header.h"
-#include "pictures/png_pixels.h"
-#include "pictures/square_shrink.h"
-#include "pictures/tiff_pixels.h"
-#include "pictures/webp_pixels.h"
+#include "pictures/decoders/gif_first_frame.h"
+#include "pictures/decoders/jpeg_pixels.h"
+#include "pictures/decoders/picture_header.h"
+#include "pictures/decoders/png_pixels.h"
+#include "pictures/decoders/tiff_pixels.h"
+#include "pictures/decoders/webp_pixels.h"
+#include "pictures/square/square_shrink.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cmdline/classify_command_line.h"
+#include "cmdline/classify/classify_command_line.h"
 
 void DefineClassifyOptions(CommandLineProcessing::ArgvParser& parser) {
   using namespace CommandLineProcessing;

@@ -1,4 +1,4 @@
-#include "labels/label_map.h"
+#include "labels/pairing/label_map.h"
 
 #include <utility>
 

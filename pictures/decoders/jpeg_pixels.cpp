@@ -1,4 +1,4 @@
-#include "pictures/jpeg_pixels.h"
+#include "pictures/decoders/jpeg_pixels.h"
 
 #include <turbojpeg.h>
 
@@ -36,44 +36,36 @@ void CmykToBgr(const std::vector<std::uint8_t>& cmyk, std::vector<std::uint8_t>*
 
 void TurnUpright(int orientation, int* width, int* height, std::vector<std::uint8_t>* bgr) {
   if (orientation < 2 || orientation > 8) return;
+  // Each orientation as three choices: the rows shown taken from the
+  // stored columns (5 to 8), the stored picture read from its right edge,
+  // from its bottom edge.
+  struct Turn {
+    bool exchanged;
+    bool from_right;
+    bool from_bottom;
+  };
+  static constexpr Turn kTurns[] = {
+      {false, true, false},  // 2: mirrored left to right
+      {false, true, true},   // 3: turned half round
+      {false, false, true},  // 4: mirrored top to bottom
+      {true, false, false},  // 5: mirrored along the main diagonal
+      {true, false, true},   // 6: turned a quarter clockwise to show
+      {true, true, true},    // 7: mirrored along the other diagonal
+      {true, true, false},   // 8: turned a quarter anticlockwise to show
+  };
+  const Turn turn = kTurns[orientation - 2];
   const int w = *width;
   const int h = *height;
-  const bool swapped = orientation >= 5;
-  const int out_w = swapped ? h : w;
-  const int out_h = swapped ? w : h;
+  const int out_w = turn.exchanged ? h : w;
+  const int out_h = turn.exchanged ? w : h;
   std::vector<std::uint8_t> turned(bgr->size());
   for (int y = 0; y < out_h; ++y) {
     for (int x = 0; x < out_w; ++x) {
       // The source pixel shown at (x, y).
-      int sx = x, sy = y;
-      switch (orientation) {
-        case 2:
-          sx = w - 1 - x;
-          break;
-        case 3:
-          sx = w - 1 - x;
-          sy = h - 1 - y;
-          break;
-        case 4:
-          sy = h - 1 - y;
-          break;
-        case 5:
-          sx = y;
-          sy = x;
-          break;
-        case 6:
-          sx = y;
-          sy = h - 1 - x;
-          break;
-        case 7:
-          sx = w - 1 - y;
-          sy = h - 1 - x;
-          break;
-        case 8:
-          sx = w - 1 - y;
-          sy = x;
-          break;
-      }
+      const int column = turn.exchanged ? y : x;
+      const int row = turn.exchanged ? x : y;
+      const int sx = turn.from_right ? w - 1 - column : column;
+      const int sy = turn.from_bottom ? h - 1 - row : row;
       std::memcpy(turned.data() + (static_cast<std::size_t>(y) * out_w + x) * 3,
                   bgr->data() + (static_cast<std::size_t>(sy) * w + sx) * 3, 3);
     }

@@ -1,4 +1,4 @@
-#include "pictures/picture_tree.h"
+#include "pictures/data_set/picture_tree.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

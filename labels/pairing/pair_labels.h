@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "labels/label_map.h"
+#include "labels/pairing/label_map.h"
 
 enum class PairingResult { kPaired, kDifferentSizes, kEmpty, kNoGroundTruth };
 

@@ -1,4 +1,4 @@
-#include "pictures/tiff_pixels.h"
+#include "pictures/decoders/tiff_pixels.h"
 
 #include <tiffio.h>
 

@@ -1,4 +1,4 @@
-#include "labels/pair_labels.h"
+#include "labels/pairing/pair_labels.h"
 
 #include "messages/terminal_text.h"
 

@@ -1,4 +1,4 @@
-#include "pictures/stable_split.h"
+#include "pictures/data_set/stable_split.h"
 
 #include <algorithm>
 

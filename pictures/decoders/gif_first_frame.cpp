@@ -1,4 +1,4 @@
-#include "pictures/gif_first_frame.h"
+#include "pictures/decoders/gif_first_frame.h"
 
 #include <gif_lib.h>
 

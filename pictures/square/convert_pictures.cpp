@@ -1,4 +1,4 @@
-#include "pictures/convert_pictures.h"
+#include "pictures/square/convert_pictures.h"
 
 #include <atomic>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include "bmp/bmp_writer.h"
 #include "bmp/read_whole_file.h"
 #include "messages/quoted_path.h"
-#include "pictures/square_picture.h"
+#include "pictures/square/square_picture.h"
 
 namespace {
 
