@@ -10,9 +10,9 @@
 #include "cmdline/classify/classify_command_line.h"
 #include "cmdline/classify/classify_outputs.h"
 #include "cmdline/program_edge.h"
-#include "distributed/plain_output.h"
-#include "distributed/process_group.h"
-#include "distributed/stop_together.h"
+#include "distributed/job/plain_output.h"
+#include "distributed/job/process_group.h"
+#include "distributed/job/stop_together.h"
 #include "distributed/workflows.h"
 
 namespace {
@@ -25,27 +25,19 @@ int Run(int argc, char** argv, const ProcessGroup& group) {
   const int parsed = group.rank == 0 ? ParseOrReport(parser, argc, argv) : parser.parse(argc, argv);
   if (parsed != ParseOk) return parsed;
 
-  const std::string data_set_path = parser.optionValue("data_set");
-  const std::string model_path = parser.optionValue("model");
-  const bool train = parser.foundOption("train");
-  const bool predict = parser.foundOption("predict");
-  const bool write_predictions = predict && parser.foundOption("predicted_labels");
-  const std::string predictions_path =
-      write_predictions ? parser.optionValue("predicted_labels") : std::string();
-
+  const ClassifyCommand command = ReadClassifyCommand(parser);
   // Process 0 alone writes the outputs, so it alone decides, before any
   // picture is read, whether they can be written; all stop on a refusal.
-  const bool accepted =
-      group.rank != 0 || ClassifyOutputsAccepted(data_set_path, model_path, train,
-                                                 write_predictions, predictions_path);
+  const bool accepted = group.rank != 0 || ClassifyOutputsAccepted(command);
   if (!FirstProcessSays(accepted, group)) return 1;
 
-  if (train) TrainAcrossProcesses(data_set_path, model_path, group);
-  if (predict) {
-    if (!write_predictions) {
+  if (command.train) TrainAcrossProcesses(command.data_set_path, command.model_path, group);
+  if (command.predict) {
+    if (!command.write_predictions) {
       return group.rank == 0 ? ReportFailure("Option --predicted_labels not found!") : 1;
     }
-    PredictAcrossProcesses(data_set_path, model_path, predictions_path, group);
+    PredictAcrossProcesses(command.data_set_path, command.model_path, command.predictions_path,
+                           group);
   }
   return 0;
 }

@@ -17,24 +17,13 @@ int Run(int argc, char** argv) {
   const int parsed = ParseOrReport(parser, argc, argv);
   if (parsed != ParseOk) return parsed;
 
-  const std::string data_set_path = parser.optionValue("data_set");
-  const std::string model_path = parser.optionValue("model");
-  const bool train = parser.foundOption("train");
-  const bool predict = parser.foundOption("predict");
-  // Without a predictions path the predict mode is refused only after the
-  // training, as it always was.
-  const bool write_predictions = predict && parser.foundOption("predicted_labels");
-  const std::string predictions_path =
-      write_predictions ? parser.optionValue("predicted_labels") : std::string();
+  const ClassifyCommand command = ReadClassifyCommand(parser);
+  if (!ClassifyOutputsAccepted(command)) return 1;
 
-  if (!ClassifyOutputsAccepted(data_set_path, model_path, train, write_predictions,
-                               predictions_path))
-    return 1;
-
-  if (train) TrainClassifier(data_set_path, model_path);
-  if (predict) {
-    if (!write_predictions) return ReportFailure("Option --predicted_labels not found!");
-    PredictData(data_set_path, model_path, predictions_path);
+  if (command.train) TrainClassifier(command.data_set_path, command.model_path);
+  if (command.predict) {
+    if (!command.write_predictions) return ReportFailure("Option --predicted_labels not found!");
+    PredictData(command.data_set_path, command.model_path, command.predictions_path);
   }
   return 0;
 }

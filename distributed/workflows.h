@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "distributed/process_group.h"
+#include "distributed/job/process_group.h"
 
 void TrainAcrossProcesses(const std::string& data_set_path, const std::string& model_path,
                           const ProcessGroup& group);

@@ -16,3 +16,14 @@ void DefineClassifyOptions(CommandLineProcessing::ArgvParser& parser) {
   parser.defineOptionAlternative("train", "t");
   parser.defineOptionAlternative("predict", "p");
 }
+
+ClassifyCommand ReadClassifyCommand(const CommandLineProcessing::ArgvParser& parser) {
+  ClassifyCommand command;
+  command.data_set_path = parser.optionValue("data_set");
+  command.model_path = parser.optionValue("model");
+  command.train = parser.foundOption("train");
+  command.predict = parser.foundOption("predict");
+  command.write_predictions = command.predict && parser.foundOption("predicted_labels");
+  if (command.write_predictions) command.predictions_path = parser.optionValue("predicted_labels");
+  return command;
+}

@@ -22,19 +22,21 @@ bool OutputAccepted(const std::string& path, const char* what, const std::vector
 
 }  // namespace
 
-bool ClassifyOutputsAccepted(const std::string& data_set_path, const std::string& model_path,
-                             bool train, bool write_predictions,
-                             const std::string& predictions_path) {
-  const RunInput data_set{"data set list", data_set_path};
-  if (train && !OutputAccepted(model_path, "model", {data_set}, data_set_path)) return false;
-  if (write_predictions && !OutputAccepted(predictions_path, "predictions",
-                                           {data_set, {"model file", model_path}}, data_set_path)) {
+bool ClassifyOutputsAccepted(const ClassifyCommand& command) {
+  const RunInput data_set{"data set list", command.data_set_path};
+  if (command.train &&
+      !OutputAccepted(command.model_path, "model", {data_set}, command.data_set_path)) {
+    return false;
+  }
+  if (command.write_predictions &&
+      !OutputAccepted(command.predictions_path, "predictions",
+                      {data_set, {"model file", command.model_path}}, command.data_set_path)) {
     return false;
   }
   // The model a training writes is not there yet to be compared as an input.
   std::string error;
-  if (train && write_predictions &&
-      !OutputsDiffer(model_path, "model file", predictions_path, &error)) {
+  if (command.train && command.write_predictions &&
+      !OutputsDiffer(command.model_path, "model file", command.predictions_path, &error)) {
     ReportFailure("Cannot write the predictions file " + error);
     return false;
   }

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "distributed/compact_rows.h"
-#include "distributed/list_share.h"
-#include "distributed/lockstep_sums.h"
-#include "distributed/one_vs_rest_training.h"
-#include "distributed/squared_hinge_objective.h"
-#include "distributed/text_spool.h"
-#include "distributed/trust_region_newton.h"
+#include "distributed/share/compact_rows.h"
+#include "distributed/share/list_share.h"
+#include "distributed/sums/lockstep_sums.h"
+#include "distributed/solver/one_vs_rest_training.h"
+#include "distributed/solver/squared_hinge_objective.h"
+#include "distributed/share/text_spool.h"
+#include "distributed/solver/trust_region_newton.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "distributed/lockstep_sums.h"
+#include "distributed/sums/lockstep_sums.h"
 
 #include <thread>
 
-#include "distributed/rank_order_sum.h"
+#include "distributed/sums/rank_order_sum.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <exception>
 
-#include "distributed/process_group.h"
+#include "distributed/job/process_group.h"
 
 struct TogetherStop {
   std::exception_ptr error;  // on process 0 only

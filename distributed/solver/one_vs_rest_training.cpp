@@ -1,4 +1,4 @@
-#include "distributed/one_vs_rest_training.h"
+#include "distributed/solver/one_vs_rest_training.h"
 
 #include <linear.h>
 
@@ -12,9 +12,9 @@
 #include <ostream>
 #include <string>
 
-#include "distributed/lockstep_sums.h"
-#include "distributed/squared_hinge_objective.h"
-#include "distributed/trust_region_newton.h"
+#include "distributed/sums/lockstep_sums.h"
+#include "distributed/solver/squared_hinge_objective.h"
+#include "distributed/solver/trust_region_newton.h"
 
 namespace {
 

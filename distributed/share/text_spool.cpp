@@ -1,4 +1,4 @@
-#include "distributed/text_spool.h"
+#include "distributed/share/text_spool.h"
 
 #include <stdlib.h>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "distributed/process_group.h"
+#include "distributed/job/process_group.h"
 
 // Replaces *values (the same length on every process) by their sum over the
 // group's processes. Returns the payload bytes this process handed to MPI for

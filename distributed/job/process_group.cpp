@@ -1,4 +1,4 @@
-#include "distributed/process_group.h"
+#include "distributed/job/process_group.h"
 
 #include <mpi.h>
 

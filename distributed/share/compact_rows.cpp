@@ -1,4 +1,4 @@
-#include "distributed/compact_rows.h"
+#include "distributed/share/compact_rows.h"
 
 #include <stdexcept>
 #include <string>

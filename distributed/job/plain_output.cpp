@@ -1,4 +1,4 @@
-#include "distributed/plain_output.h"
+#include "distributed/job/plain_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

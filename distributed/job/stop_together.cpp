@@ -1,4 +1,4 @@
-#include "distributed/stop_together.h"
+#include "distributed/job/stop_together.h"
 
 #include <mpi.h>
 

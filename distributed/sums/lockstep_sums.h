@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "distributed/process_group.h"
+#include "distributed/job/process_group.h"
 
 class LockstepSums {
  public:

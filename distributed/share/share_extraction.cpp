@@ -1,4 +1,4 @@
-#include "distributed/share_extraction.h"
+#include "distributed/share/share_extraction.h"
 
 #include <mpi.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bmp/bmp.h"
-#include "distributed/stop_together.h"
-#include "distributed/text_spool.h"
+#include "distributed/job/stop_together.h"
+#include "distributed/share/text_spool.h"
 #include "extraction/extract_features.h"
 #include "extraction/image_features.h"
 #include "extraction/reading_summary.h"

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "distributed/compact_rows.h"
-#include "distributed/trust_region_newton.h"
+#include "distributed/share/compact_rows.h"
+#include "distributed/solver/trust_region_newton.h"
 
 class SquaredHingeObjective {
  public:

@@ -1,4 +1,4 @@
-#include "distributed/rank_order_sum.h"
+#include "distributed/sums/rank_order_sum.h"
 
 #include <mpi.h>
 

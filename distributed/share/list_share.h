@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "distributed/process_group.h"
+#include "distributed/job/process_group.h"
 #include "labels/file_list.h"
 
 // First list index of rank's share when total entries are split among size

@@ -1,4 +1,4 @@
-#include "distributed/list_share.h"
+#include "distributed/share/list_share.h"
 
 #include <mpi.h>
 
@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "distributed/stop_together.h"
+#include "distributed/job/stop_together.h"
 #include "labels/load_file_list.h"
 #include "labels/read_label_list.h"
 #include "messages/quoted_path.h"

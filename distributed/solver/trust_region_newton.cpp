@@ -1,4 +1,4 @@
-#include "distributed/trust_region_newton.h"
+#include "distributed/solver/trust_region_newton.h"
 
 #include <algorithm>
 #include <cmath>

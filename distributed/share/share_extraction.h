@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "distributed/list_share.h"
-#include "distributed/process_group.h"
+#include "distributed/share/list_share.h"
+#include "distributed/job/process_group.h"
 #include "extraction/stream/feature_stream.h"
 
 // Reads each picture of the share in order and hands its features to

@@ -1,4 +1,4 @@
-#include "distributed/squared_hinge_objective.h"
+#include "distributed/solver/squared_hinge_objective.h"
 
 #include <utility>
 

@@ -9,8 +9,8 @@
 #include <iosfwd>
 #include <vector>
 
-#include "distributed/compact_rows.h"
-#include "distributed/process_group.h"
+#include "distributed/share/compact_rows.h"
+#include "distributed/job/process_group.h"
 
 struct model;
 
