@@ -88,10 +88,16 @@ classify_wall=$best
 reference=$(objective classify.model)
 echo "best wall $classify_wall s; objective $reference; precision $(precision classify.model)"
 
-declare -A best_wall
+# The median of numbers, one an argument.
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+declare -A best_wall median_wall
 for processes in 1 2 3; do
   echo "== classify-mpi, $processes process(es)"
   best=""
+  walls=()
   for run in $(seq "$repeats"); do
     rm -rf "prof$processes" && mkdir "prof$processes"
     # Each process under /usr/bin/time, which writes its report per rank.
@@ -106,9 +112,11 @@ for processes in 1 2 3; do
       peaks+=("$(($(time_field "mpi$processes.time.$rank" 'Maximum resident set size (kbytes)') / 1024))")
     done
     echo "run $run: wall $wall s, CPU $cpu s (all processes), peak MB per process: ${peaks[*]}"
+    walls+=("$wall")
     if [ -z "$best" ] || [ "$(calc "$wall < $best" 0)" -eq 1 ]; then best=$wall; fi
   done
   best_wall[$processes]=$best
+  median_wall[$processes]=$(median "${walls[@]}")
   value=$(objective "mpi$processes.model")
   echo "best wall $best s; objective $value, ratio $(calc "$value / $reference" 6);" \
     "precision $(precision "mpi$processes.model")"
@@ -125,8 +133,10 @@ for processes in 1 2 3; do
   done
 done
 
-echo "== speed-up of training (best wall times)"
-echo "2 processes against 1: $(calc "${best_wall[1]} / ${best_wall[2]}" 2) x as fast"
-echo "3 processes against 1: $(calc "${best_wall[1]} / ${best_wall[3]}" 2) x as fast"
+echo "== speed-up of training (best wall times; median wall times)"
+echo "2 processes against 1: $(calc "${best_wall[1]} / ${best_wall[2]}" 2) x as fast;" \
+  "$(calc "${median_wall[1]} / ${median_wall[2]}" 2) x"
+echo "3 processes against 1: $(calc "${best_wall[1]} / ${best_wall[3]}" 2) x as fast;" \
+  "$(calc "${median_wall[1]} / ${median_wall[3]}" 2) x"
 echo "1 and 2 processes against classify --train: $(calc "${best_wall[1]} / $classify_wall" 2) x," \
   "$(calc "${best_wall[2]} / $classify_wall" 2) x its time"
