@@ -40,11 +40,12 @@ void LockstepSums::Sum(int member, std::vector<double>* values) {
 
 // The asked vectors one after the other in member order, summed in one call.
 void LockstepSums::SumRound() {
-  std::vector<double> all;
+  std::vector<double>& all = round_;
+  all.clear();
   for (int m = 0; m < members_; ++m) {
     if (states_[m] == State::kAsked) all.insert(all.end(), asked_[m]->begin(), asked_[m]->end());
   }
-  bytes_sent_ += SumAcrossProcesses(&all, group_);
+  bytes_sent_ += SumAcrossProcesses(&all, group_, &parts_);
   ++rounds_;
   std::size_t at = 0;
   for (int m = 0; m < members_; ++m) {

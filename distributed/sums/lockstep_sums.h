@@ -50,6 +50,9 @@ class LockstepSums {
   std::vector<State> states_;                         // guarded by mutex_, as below
   std::vector<std::vector<double>*> asked_;           // each member's vector of the round
   bool stopping_ = false;                             // a member failed: the others end
+  // The round's vectors one after the other, and the room the sum needs:
+  // kept from round to round, so that their pages are touched only once.
+  std::vector<double> round_, parts_;
   int rounds_ = 0;
   std::uint64_t bytes_sent_ = 0;
 };

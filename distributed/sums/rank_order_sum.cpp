@@ -15,7 +15,8 @@ int SliceStart(std::size_t n, int rank, int size) {
 
 }  // namespace
 
-std::uint64_t SumAcrossProcesses(std::vector<double>* values, const ProcessGroup& group) {
+std::uint64_t SumAcrossProcesses(std::vector<double>* values, const ProcessGroup& group,
+                                 std::vector<double>* parts) {
   if (group.size == 1) return 0;
   const std::size_t n = values->size();
   if (n > static_cast<std::size_t>(INT_MAX) / static_cast<std::size_t>(group.size)) {
@@ -28,18 +29,19 @@ std::uint64_t SumAcrossProcesses(std::vector<double>* values, const ProcessGroup
   }
   const int mine = counts[group.rank];
   // Every process's part of my slice, process after process.
-  std::vector<double> parts(static_cast<std::size_t>(mine) * group.size);
+  parts->resize(static_cast<std::size_t>(mine) * group.size);
   std::vector<int> part_counts(group.size, mine), part_starts(group.size);
   for (int r = 0; r < group.size; ++r) part_starts[r] = r * mine;
-  MPI_Alltoallv(values->data(), counts.data(), starts.data(), MPI_DOUBLE, parts.data(),
+  MPI_Alltoallv(values->data(), counts.data(), starts.data(), MPI_DOUBLE, parts->data(),
                 part_counts.data(), part_starts.data(), MPI_DOUBLE, MPI_COMM_WORLD);
-  std::vector<double> slice(parts.begin(), parts.begin() + mine);
+  // The slice's sum in rank order, in place of process 0's part.
+  double* slice = parts->data();
   for (int r = 1; r < group.size; ++r) {
-    const double* part = parts.data() + static_cast<std::size_t>(r) * mine;
+    const double* part = parts->data() + static_cast<std::size_t>(r) * mine;
     for (int k = 0; k < mine; ++k) slice[k] += part[k];
   }
-  MPI_Allgatherv(slice.data(), mine, MPI_DOUBLE, values->data(), counts.data(), starts.data(),
-                 MPI_DOUBLE, MPI_COMM_WORLD);
+  MPI_Allgatherv(slice, mine, MPI_DOUBLE, values->data(), counts.data(), starts.data(), MPI_DOUBLE,
+                 MPI_COMM_WORLD);
   return sizeof(double) * (static_cast<std::uint64_t>(n - mine) +
                            static_cast<std::uint64_t>(mine) * (group.size - 1));
 }

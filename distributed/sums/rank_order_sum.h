@@ -12,6 +12,9 @@
 #include "distributed/job/process_group.h"
 
 // Replaces *values (the same length on every process) by their sum over the
-// group's processes. Returns the payload bytes this process handed to MPI for
-// the others.
-std::uint64_t SumAcrossProcesses(std::vector<double>* values, const ProcessGroup& group);
+// group's processes. *parts is room for the others' parts of this process's
+// slice, kept by the caller from call to call so that its pages are touched
+// only once. Returns the payload bytes this process handed to MPI for the
+// others.
+std::uint64_t SumAcrossProcesses(std::vector<double>* values, const ProcessGroup& group,
+                                 std::vector<double>* parts);
