@@ -46,3 +46,17 @@ void CompactRows::Add(const std::vector<float>& features, std::int32_t label) {
   rows_.push_back(Row{index, value, static_cast<std::uint32_t>(length)});
   labels_.push_back(label);
 }
+
+std::vector<std::size_t> CompactRows::Blocks(std::size_t nonzeros) const {
+  std::vector<std::size_t> starts = {0};
+  std::size_t held = 0;
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    held += rows_[row].length;
+    if (held >= nonzeros && row + 1 < rows_.size()) {
+      starts.push_back(row + 1);
+      held = 0;
+    }
+  }
+  if (!rows_.empty()) starts.push_back(rows_.size());
+  return starts;
+}

@@ -23,6 +23,11 @@ class CompactRows {
   std::size_t nonzeros() const { return nonzeros_; }
   std::int32_t label(std::size_t row) const { return labels_[row]; }
 
+  // The rows in consecutive blocks of at least nonzeros non-zero values each
+  // (the last may hold fewer): where each block starts, then where the last
+  // one ends. No rows: just 0.
+  std::vector<std::size_t> Blocks(std::size_t nonzeros) const;
+
   // x_row . v in double precision, in a fixed order: four running sums, of
   // the values at positions 0, 4, 8, ..., of those at 1, 5, 9, ... and so on,
   // added as (s0 + s1) + (s2 + s3). One running sum would wait for each

@@ -22,6 +22,12 @@ namespace {
 // time), their sums across the processes in one call a round.
 constexpr std::size_t kClassesInLockstep = 16;
 
+// Non-zero values in a block of rows that the classes' passes of a round go
+// over in turn (6 bytes each: 192 KB), small enough to stay in the core's
+// second-level cache beside a class's vectors, large enough that those
+// vectors' trips through it cost little beside the rows'.
+constexpr std::size_t kNonzerosInBlock = 32768;
+
 template <typename T>
 T* MallocArray(std::size_t count) {
   void* memory = std::malloc(count * sizeof(T) + (count == 0));
@@ -78,13 +84,14 @@ model* TrainOneVsRest(const CompactRows& rows, const std::vector<std::int32_t>& 
                       std::ostream* progress, OneVsRestSummary* summary) {
   const std::size_t classifiers = classes.size() == 2 ? 1 : classes.size();
   std::vector<std::vector<double>> weights(classifiers);
+  const std::vector<std::size_t> blocks = rows.Blocks(kNonzerosInBlock);
   for (std::size_t first = 0; first < classifiers; first += kClassesInLockstep) {
     const std::size_t count = std::min(kClassesInLockstep, classifiers - first);
     std::vector<NewtonResult> results(count);
     std::vector<std::ostringstream> lines(count);  // each class's progress, told in class order
     std::vector<int> sums(count, 0);
-    LockstepSums lockstep(static_cast<int>(count), group);
-    lockstep.Run([&](int member, const std::function<void(std::vector<double>*)>& sum) {
+    LockstepSums lockstep(static_cast<int>(count), blocks, group);
+    lockstep.Run([&](int member, const PassAndSum& sum) {
       const std::size_t k = first + static_cast<std::size_t>(member);
       const std::string name = "class " + std::to_string(classes[k]) + " (" +
                                std::to_string(k + 1) + " of " + std::to_string(classifiers) + ")";

@@ -1,14 +1,14 @@
 #include "distributed/solver/squared_hinge_objective.h"
 
+#include <algorithm>
 #include <utility>
 
 SquaredHingeObjective::SquaredHingeObjective(const CompactRows& rows, std::int32_t positive_label,
-                                             double C,
-                                             std::function<void(std::vector<double>*)> sum)
+                                             double C, PassAndSum pass_and_sum)
     : rows_(rows),
       positive_label_(positive_label),
       C_(C),
-      sum_(std::move(sum)),
+      pass_and_sum_(std::move(pass_and_sum)),
       trial_margins_(rows.size()),
       current_margins_(rows.size()) {}
 
@@ -23,20 +23,32 @@ NewtonFunction SquaredHingeObjective::Function() {
   return function;
 }
 
-void SquaredHingeObjective::Sum(std::vector<double>* values) {
-  sum_(values);
+void SquaredHingeObjective::PassAndSumOf(const RowPass& pass, std::vector<double>* values) {
+  pass_and_sum_(pass, values);
   ++sums_;
+}
+
+// The active rows among [begin, end), in order: active_ is sorted.
+template <typename Visit>
+void SquaredHingeObjective::ForActiveRows(std::size_t begin, std::size_t end, Visit visit) const {
+  for (auto it = std::lower_bound(active_.begin(), active_.end(), begin);
+       it != active_.end() && *it < end; ++it) {
+    visit(*it);
+  }
 }
 
 double SquaredHingeObjective::ValueAt(const std::vector<double>& w) {
   trial_w_ = w;
   std::vector<double> loss(1, 0.0);
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    const double margin = Sign(i) * rows_.Dot(i, w.data());
-    trial_margins_[i] = margin;
-    if (margin < 1) loss[0] += (1 - margin) * (1 - margin);
-  }
-  Sum(&loss);
+  PassAndSumOf(
+      [this, &loss](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+          const double margin = Sign(i) * rows_.Dot(i, trial_w_.data());
+          trial_margins_[i] = margin;
+          if (margin < 1) loss[0] += (1 - margin) * (1 - margin);
+        }
+      },
+      &loss);
   double ww = 0;
   for (double value : w) ww += value * value;
   return 0.5 * ww + C_ * loss[0];
@@ -55,10 +67,13 @@ void SquaredHingeObjective::AcceptTrial() {
 // y_i (margin_i - 1).
 void SquaredHingeObjective::Gradient(std::vector<double>* gradient) {
   gradient->assign(current_w_.size(), 0.0);
-  for (std::size_t i : active_) {
-    rows_.AddScaled(i, Sign(i) * (current_margins_[i] - 1), gradient->data());
-  }
-  Sum(gradient);
+  PassAndSumOf(
+      [this, gradient](std::size_t begin, std::size_t end) {
+        ForActiveRows(begin, end, [this, gradient](std::size_t i) {
+          rows_.AddScaled(i, Sign(i) * (current_margins_[i] - 1), gradient->data());
+        });
+      },
+      gradient);
   for (std::size_t j = 0; j < gradient->size(); ++j) {
     (*gradient)[j] = current_w_[j] + 2 * C_ * (*gradient)[j];
   }
@@ -68,8 +83,13 @@ void SquaredHingeObjective::Gradient(std::vector<double>* gradient) {
 void SquaredHingeObjective::HessianTimes(const std::vector<double>& v,
                                          std::vector<double>* product) {
   product->assign(v.size(), 0.0);
-  for (std::size_t i : active_) rows_.AddScaled(i, rows_.Dot(i, v.data()), product->data());
-  Sum(product);
+  PassAndSumOf(
+      [this, &v, product](std::size_t begin, std::size_t end) {
+        ForActiveRows(begin, end, [this, &v, product](std::size_t i) {
+          rows_.AddScaled(i, rows_.Dot(i, v.data()), product->data());
+        });
+      },
+      product);
   for (std::size_t j = 0; j < product->size(); ++j) {
     (*product)[j] = v[j] + 2 * C_ * (*product)[j];
   }

@@ -4,20 +4,21 @@
 //   f(w) = w.w / 2 + C sum_i max(0, 1 - y_i w.x_i)^2,
 // y_i = +1 for the rows of the class, -1 for the others. Each value, gradient
 // and Hessian-vector product is a pass over this process's rows and one sum
-// across the processes.
+// across the processes, both left to the caller's PassAndSum.
 
 #include <functional>
 #include <vector>
 
 #include "distributed/share/compact_rows.h"
+#include "distributed/sums/row_pass.h"
 #include "distributed/solver/trust_region_newton.h"
 
 class SquaredHingeObjective {
  public:
-  // rows must outlive the objective; sum replaces a vector by its sum across
-  // the processes.
+  // rows must outlive the objective; pass_and_sum runs a pass over the rows
+  // and sums its vector across the processes.
   SquaredHingeObjective(const CompactRows& rows, std::int32_t positive_label, double C,
-                        std::function<void(std::vector<double>*)> sum);
+                        PassAndSum pass_and_sum);
   SquaredHingeObjective(const SquaredHingeObjective&) = delete;
   SquaredHingeObjective& operator=(const SquaredHingeObjective&) = delete;
 
@@ -32,13 +33,15 @@ class SquaredHingeObjective {
   void AcceptTrial();
   void Gradient(std::vector<double>* gradient);
   void HessianTimes(const std::vector<double>& v, std::vector<double>* product);
-  void Sum(std::vector<double>* values);
+  void PassAndSumOf(const RowPass& pass, std::vector<double>* values);
+  template <typename Visit>
+  void ForActiveRows(std::size_t begin, std::size_t end, Visit visit) const;
   double Sign(std::size_t row) const { return rows_.label(row) == positive_label_ ? 1.0 : -1.0; }
 
   const CompactRows& rows_;
   std::int32_t positive_label_;
   double C_;
-  std::function<void(std::vector<double>*)> sum_;
+  PassAndSum pass_and_sum_;
   std::vector<double> trial_w_, current_w_;
   std::vector<double> trial_margins_, current_margins_;  // y_i w.x_i of this process's rows
   std::vector<std::size_t> active_;  // rows with margin below 1 at the current point

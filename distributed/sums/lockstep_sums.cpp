@@ -1,6 +1,7 @@
 #include "distributed/sums/lockstep_sums.h"
 
 #include <thread>
+#include <utility>
 
 #include "distributed/sums/rank_order_sum.h"
 
@@ -11,11 +12,13 @@ struct Stopped {};
 
 }  // namespace
 
-LockstepSums::LockstepSums(int members, const ProcessGroup& group)
+LockstepSums::LockstepSums(int members, std::vector<std::size_t> blocks, const ProcessGroup& group)
     : members_(members),
       group_(group),
       member_turn_(members),
       states_(members, State::kWaiting),
+      blocks_(std::move(blocks)),
+      passes_(members, nullptr),
       asked_(members, nullptr) {}
 
 void LockstepSums::StopAll() {
@@ -29,13 +32,23 @@ void LockstepSums::AwaitTurn(std::unique_lock<std::mutex>& lock, int member) {
   if (stopping_) throw Stopped{};
 }
 
-void LockstepSums::Sum(int member, std::vector<double>* values) {
+void LockstepSums::Sum(int member, const RowPass& pass, std::vector<double>* values) {
   std::unique_lock<std::mutex> lock(mutex_);
+  passes_[member] = &pass;
   asked_[member] = values;
   states_[member] = State::kAsked;
   member_done_.notify_one();
   // Its turn comes again only after the round's sum.
   AwaitTurn(lock, member);
+}
+
+// Block by block, the block's part of every asked pass, in member order.
+void LockstepSums::PassRound() {
+  for (std::size_t b = 0; b + 1 < blocks_.size(); ++b) {
+    for (int m = 0; m < members_; ++m) {
+      if (states_[m] == State::kAsked) (*passes_[m])(blocks_[b], blocks_[b + 1]);
+    }
+  }
 }
 
 // The asked vectors one after the other in member order, summed in one call.
@@ -57,13 +70,12 @@ void LockstepSums::SumRound() {
 }
 
 void LockstepSums::Run(
-    const std::function<void(int member, const std::function<void(std::vector<double>*)>& sum)>&
-        work) {
+    const std::function<void(int member, const PassAndSum& pass_and_sum)>& work) {
   std::vector<std::exception_ptr> failures(members_);
   std::vector<std::thread> threads;
   const auto member_main = [&](int member) {
-    const std::function<void(std::vector<double>*)> sum = [this, member](std::vector<double>* v) {
-      Sum(member, v);
+    const PassAndSum sum = [this, member](const RowPass& pass, std::vector<double>* v) {
+      Sum(member, pass, v);
     };
     try {
       {
@@ -107,6 +119,7 @@ void LockstepSums::Run(
       }
       if (stopping_ || !any_asked) break;
       try {
+        PassRound();
         SumRound();
       } catch (...) {
         StopAll();

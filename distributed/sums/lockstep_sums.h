@@ -1,9 +1,14 @@
 #pragma once
-// Several computations, each on a thread of its own, whose sums across the
-// processes go together: one call for all of them instead of one each, so
-// that the processes meet once a round, not once a sum. The threads run one
-// at a time, in member order, so the work stays on one core and every run
-// does the same steps in the same order.
+// Several computations, each on a thread of its own, whose passes over the
+// rows and sums across the processes go together: once every member has
+// asked for its pass, the passes run block of rows by block of rows, each
+// block for every member in turn while it is in the cache, so that a round
+// reads the rows from memory once instead of once a member; then one call
+// sums all of them, so that the processes meet once a round, not once a sum.
+// The threads run one at a time, in member order, and the passes on the
+// thread that called Run, so the work stays on one core and every run does
+// the same steps in the same order. A member's pass gives the same bits as
+// the same pass run alone: its rows come in the same order.
 
 #include <condition_variable>
 #include <cstdint>
@@ -13,20 +18,21 @@
 #include <vector>
 
 #include "distributed/job/process_group.h"
+#include "distributed/sums/row_pass.h"
 
 class LockstepSums {
  public:
-  LockstepSums(int members, const ProcessGroup& group);
+  // blocks: where the blocks of rows start, then where the last one ends.
+  LockstepSums(int members, std::vector<std::size_t> blocks, const ProcessGroup& group);
   LockstepSums(const LockstepSums&) = delete;
   LockstepSums& operator=(const LockstepSums&) = delete;
 
-  // Runs work(member, sum) for every member, each on its own thread; sum
-  // replaces a vector by its sum across the processes (the member's thread
-  // waits there for the round). Returns when all have ended; rethrows the
-  // first exception of a member (by member order). A collective call: every
-  // process runs the same members, which ask for sums of the same lengths.
-  void Run(const std::function<void(int member,
-                                    const std::function<void(std::vector<double>*)>& sum)>& work);
+  // Runs work(member, pass_and_sum) for every member, each on its own
+  // thread; the member's thread waits in pass_and_sum for the round.
+  // Returns when all have ended; rethrows the first exception of a member
+  // (by member order). A collective call: every process runs the same
+  // members, which ask for sums of the same lengths.
+  void Run(const std::function<void(int member, const PassAndSum& pass_and_sum)>& work);
 
   // Rounds (sums across the processes) so far, and the payload bytes sent.
   int rounds() const { return rounds_; }
@@ -35,7 +41,8 @@ class LockstepSums {
  private:
   enum class State { kWaiting, kRunning, kAsked, kEnded };
 
-  void Sum(int member, std::vector<double>* values);
+  void Sum(int member, const RowPass& pass, std::vector<double>* values);
+  void PassRound();
   void AwaitTurn(std::unique_lock<std::mutex>& lock, int member);
   void SumRound();
   void StopAll();  // with mutex_ held: every thread ends
@@ -48,8 +55,10 @@ class LockstepSums {
   std::vector<std::condition_variable> member_turn_;  // a member may run or must stop
   std::condition_variable member_done_;               // the running member asked or ended
   std::vector<State> states_;                         // guarded by mutex_, as below
-  std::vector<std::vector<double>*> asked_;           // each member's vector of the round
-  bool stopping_ = false;                             // a member failed: the others end
+  std::vector<std::size_t> blocks_;
+  std::vector<const RowPass*> passes_;       // each member's pass of the round
+  std::vector<std::vector<double>*> asked_;  // and the vector it sums into
+  bool stopping_ = false;                    // a member failed: the others end
   // The round's vectors one after the other, and the room the sum needs:
   // kept from round to round, so that their pages are touched only once.
   std::vector<double> round_, parts_;

@@ -72,6 +72,28 @@ TEST(CompactRows, KeepsTheNonZerosAndComputesAsDenseRowsDo) {
     for (int j = 0; j < 30; ++j) EXPECT_DOUBLE_EQ(out[j], 1.0 - 2.0 * samples[i].x[j]);
   }
   EXPECT_EQ(rows.Dot(samples.size(), v.data()), 0.0);
+  // Blocks: consecutive, covering every row, each but the last just reaching
+  // the bound (without its last row it would not).
+  for (std::size_t bound : {std::size_t{1}, std::size_t{20}, std::size_t{45}, nonzeros + 1}) {
+    SCOPED_TRACE("bound " + std::to_string(bound));
+    const std::vector<std::size_t> blocks = rows.Blocks(bound);
+    ASSERT_GE(blocks.size(), 2u);
+    EXPECT_EQ(blocks.front(), 0u);
+    EXPECT_EQ(blocks.back(), rows.size());
+    for (std::size_t b = 0; b + 1 < blocks.size(); ++b) {
+      ASSERT_LT(blocks[b], blocks[b + 1]);
+      std::size_t held = 0, without_last = 0;
+      for (std::size_t i = blocks[b]; i < blocks[b + 1]; ++i) {
+        without_last = held;
+        for (float x : i < samples.size() ? samples[i].x : std::vector<float>()) held += x != 0.0f;
+      }
+      if (b + 2 < blocks.size()) {
+        EXPECT_GE(held, bound);
+        EXPECT_LT(without_last, bound);
+      }
+    }
+  }
+  EXPECT_EQ(CompactRows(30).Blocks(5), (std::vector<std::size_t>{0}));
   EXPECT_EQ(rows.label(samples.size()), 7);
   EXPECT_THROW(rows.Add(std::vector<float>(29, 1.0f), 1), std::logic_error);
 }
@@ -148,7 +170,9 @@ TEST(SquaredHingeObjective, GradientAndHessianAreTheDerivatives) {
   const std::vector<Sample> samples = RandomSamples(40, n, 3);
   CompactRows rows(n);
   for (const Sample& s : samples) rows.Add(s.x, s.label);
-  SquaredHingeObjective objective(rows, 11, 0.5, [](std::vector<double>*) {});  // one process
+  // One process, the pass at once.
+  SquaredHingeObjective objective(
+      rows, 11, 0.5, [&rows](const RowPass& pass, std::vector<double>*) { pass(0, rows.size()); });
   const NewtonFunction f = objective.Function();
   std::vector<double> w(n), v(n);
   for (int j = 0; j < n; ++j) {
@@ -260,35 +284,49 @@ TEST(OneVsRestTraining, ReachesTheOptimumOfLiblinearsPrimalSolver) {
 }
 
 // Members asking for different numbers of sums all finish; they run one at a
-// time in member order, and a round sums what every member still going asked
-// for (in one process, a sum leaves the values as they are).
-TEST(LockstepSums, RunsMembersInTurnAndSumsARoundTogether) {
-  LockstepSums lockstep(3, ProcessGroup{});
+// time in member order. A round passes over the rows block by block, every
+// asking member's part of a block before the next block, then sums what every
+// member still going asked for (in one process, a sum leaves the values as
+// the pass made them).
+TEST(LockstepSums, RunsMembersInTurnAndPassesAndSumsARoundTogether) {
+  LockstepSums lockstep(3, {0, 2, 5, 6}, ProcessGroup{});
   std::vector<int> order;
+  std::vector<std::string> passes;  // member:begin-end, in the order run
   std::vector<double> last(3, 0.0);
-  lockstep.Run([&](int member, const std::function<void(std::vector<double>*)>& sum) {
+  lockstep.Run([&](int member, const PassAndSum& sum) {
     for (int n = 0; n <= member; ++n) {
       order.push_back(member);
       std::vector<double> values(2 + member, member + 0.5 * n);
-      sum(&values);
+      sum(
+          [&, member](std::size_t begin, std::size_t end) {
+            passes.push_back(std::to_string(member) + ":" + std::to_string(begin) + "-" +
+                             std::to_string(end));
+            values.back() += static_cast<double>(end - begin);
+          },
+          &values);
       last[member] = values.back();
     }
   });
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 1, 2, 2}));
-  EXPECT_EQ(last, (std::vector<double>{0.0, 1.5, 3.0}));
+  EXPECT_EQ(passes,
+            (std::vector<std::string>{"0:0-2", "1:0-2", "2:0-2", "0:2-5", "1:2-5", "2:2-5", "0:5-6",
+                                      "1:5-6", "2:5-6", "1:0-2", "2:0-2", "1:2-5", "2:2-5", "1:5-6",
+                                      "2:5-6", "2:0-2", "2:2-5", "2:5-6"}));
+  EXPECT_EQ(last, (std::vector<double>{6.0, 7.5, 9.0}));  // every row passed once a sum
   EXPECT_EQ(lockstep.rounds(), 3);
   EXPECT_EQ(lockstep.bytes_sent(), 0u);
 }
 
 TEST(LockstepSums, AMembersFailureEndsTheOthersAndComesBack) {
-  LockstepSums lockstep(3, ProcessGroup{});
+  LockstepSums lockstep(3, {0, 1}, ProcessGroup{});
   int ended = 0;
-  EXPECT_THROW(lockstep.Run([&](int member, const std::function<void(std::vector<double>*)>& sum) {
+  const RowPass nothing = [](std::size_t, std::size_t) {};
+  EXPECT_THROW(lockstep.Run([&](int member, const PassAndSum& sum) {
     std::vector<double> values(1, 1.0);
-    sum(&values);
+    sum(nothing, &values);
     if (member == 1) throw std::runtime_error("member 1 failed");
-    sum(&values);
-    sum(&values);
+    sum(nothing, &values);
+    sum(nothing, &values);
     ++ended;
   }),
                std::runtime_error);
