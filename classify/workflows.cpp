@@ -18,12 +18,9 @@
 #include "labels/save_predictions.h"
 #include "messages/progress_line.h"
 #include "messages/quoted_path.h"
+#include "messages/tell.h"
 
 namespace {
-
-void Tell(const std::string& line) {
-  if (!line.empty()) std::cerr << line << std::endl;
-}
 
 // StreamFeatures with the reading counted on the progress line and, once the
 // reading is over, a word on what could not be read; when the extraction

@@ -22,12 +22,9 @@
 #include "extraction/feature_layout.h"
 #include "labels/save_predictions.h"
 #include "messages/quoted_path.h"
+#include "messages/tell.h"
 
 namespace {
-
-void Tell(const std::string& line) {
-  if (!line.empty()) std::cerr << line << std::endl;
-}
 
 // Runs write on process 0 only; a failure there stops every process.
 void WriteOnFirst(const ProcessGroup& group, const std::function<void()>& write) {

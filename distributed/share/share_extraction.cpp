@@ -15,6 +15,7 @@
 #include "extraction/extract_features.h"
 #include "extraction/image_features.h"
 #include "extraction/reading_summary.h"
+#include "messages/tell.h"
 
 namespace {
 
@@ -260,17 +261,11 @@ void ExtractShare(const std::string& list_path, const ListShare& share, const Pr
   // On standard error, as classify tells it: what could not be read, and on
   // a stop a first picture of a size the features cannot use.
   NoteTheRest(unreadable, share.total, group, &summary);
-  if (group.rank == 0) {
-    const std::string unreadable_line = summary.UnreadableLine(list_path);
-    if (!unreadable_line.empty()) std::cerr << unreadable_line << std::endl;
-  }
+  if (group.rank == 0) Tell(summary.UnreadableLine(list_path));
   if (first_error == kNoError) return;
 
   raised = ErrorOnFirst(raised, Owner(static_cast<std::size_t>(first_error), share, group), group);
-  if (group.rank == 0) {
-    const std::string size_line = summary.FirstSizeLine();
-    if (!size_line.empty()) std::cerr << size_line << std::endl;
-  }
+  if (group.rank == 0) Tell(summary.FirstSizeLine());
   StopTogether(group, raised.is_text ? std::make_exception_ptr(raised.text)
                                      : std::make_exception_ptr(std::exception()));
 }

@@ -18,8 +18,7 @@ LockstepSums::LockstepSums(int members, std::vector<std::size_t> blocks, const P
       member_turn_(members),
       states_(members, State::kWaiting),
       blocks_(std::move(blocks)),
-      passes_(members, nullptr),
-      asked_(members, nullptr) {}
+      asked_(members) {}
 
 void LockstepSums::StopAll() {
   stopping_ = true;
@@ -34,8 +33,7 @@ void LockstepSums::AwaitTurn(std::unique_lock<std::mutex>& lock, int member) {
 
 void LockstepSums::Sum(int member, const RowPass& pass, std::vector<double>* values) {
   std::unique_lock<std::mutex> lock(mutex_);
-  passes_[member] = &pass;
-  asked_[member] = values;
+  asked_[member] = Asked{&pass, values};
   states_[member] = State::kAsked;
   member_done_.notify_one();
   // Its turn comes again only after the round's sum.
@@ -46,7 +44,7 @@ void LockstepSums::Sum(int member, const RowPass& pass, std::vector<double>* val
 void LockstepSums::PassRound() {
   for (std::size_t b = 0; b + 1 < blocks_.size(); ++b) {
     for (int m = 0; m < members_; ++m) {
-      if (states_[m] == State::kAsked) (*passes_[m])(blocks_[b], blocks_[b + 1]);
+      if (states_[m] == State::kAsked) (*asked_[m].pass)(blocks_[b], blocks_[b + 1]);
     }
   }
 }
@@ -56,14 +54,15 @@ void LockstepSums::SumRound() {
   std::vector<double>& all = round_;
   all.clear();
   for (int m = 0; m < members_; ++m) {
-    if (states_[m] == State::kAsked) all.insert(all.end(), asked_[m]->begin(), asked_[m]->end());
+    if (states_[m] == State::kAsked)
+      all.insert(all.end(), asked_[m].values->begin(), asked_[m].values->end());
   }
   bytes_sent_ += SumAcrossProcesses(&all, group_, &parts_);
   ++rounds_;
   std::size_t at = 0;
   for (int m = 0; m < members_; ++m) {
     if (states_[m] != State::kAsked) continue;
-    std::vector<double>& values = *asked_[m];
+    std::vector<double>& values = *asked_[m].values;
     for (double& value : values) value = all[at++];
     states_[m] = State::kWaiting;
   }

@@ -56,9 +56,13 @@ class LockstepSums {
   std::condition_variable member_done_;               // the running member asked or ended
   std::vector<State> states_;                         // guarded by mutex_, as below
   std::vector<std::size_t> blocks_;
-  std::vector<const RowPass*> passes_;       // each member's pass of the round
-  std::vector<std::vector<double>*> asked_;  // and the vector it sums into
-  bool stopping_ = false;                    // a member failed: the others end
+  // Each member's pass of the round, and the vector it sums into.
+  struct Asked {
+    const RowPass* pass = nullptr;
+    std::vector<double>* values = nullptr;
+  };
+  std::vector<Asked> asked_;
+  bool stopping_ = false;  // a member failed: the others end
   // The round's vectors one after the other, and the room the sum needs:
   // kept from round to round, so that their pages are touched only once.
   std::vector<double> round_, parts_;
