@@ -20,7 +20,7 @@
 #include "distributed/share/share_extraction.h"
 #include "distributed/job/stop_together.h"
 #include "extraction/feature_layout.h"
-#include "labels/save_predictions.h"
+#include "labels/data_set/save_predictions.h"
 #include "messages/quoted_path.h"
 #include "messages/tell.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "extraction/data_set.h"
-#include "labels/file_list.h"
+#include "labels/data_set/file_list.h"
 
 class BMP;
 

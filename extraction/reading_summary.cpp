@@ -2,7 +2,7 @@
 
 #include "bmp/bmp.h"
 #include "extraction/feature_layout.h"
-#include "labels/directory_prefix.h"
+#include "labels/reading/directory_prefix.h"
 #include "messages/quoted_path.h"
 
 void ReadingSummary::Note(const std::string& path, const BMP& picture, bool readable) {

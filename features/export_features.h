@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "labels/file_list.h"
+#include "labels/data_set/file_list.h"
 
 // Writes one LIBLINEAR line per entry of file_list, in list order, through
 // the same extraction that classify trains on; one vector is held at a time.

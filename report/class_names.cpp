@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bmp/read_whole_file.h"
-#include "labels/byte_order_mark.h"
+#include "labels/reading/byte_order_mark.h"
 #include "messages/quoted_path.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "cmdline/program_edge.h"
 #include "labels/pairing/label_map.h"
-#include "labels/picture_paths.h"
+#include "labels/data_set/picture_paths.h"
 #include "messages/quoted_path.h"
 #include "output/replace_file.h"
 #include "output/spared_inputs.h"

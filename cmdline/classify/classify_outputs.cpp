@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cmdline/program_edge.h"
-#include "labels/picture_paths.h"
+#include "labels/data_set/picture_paths.h"
 #include "output/replace_file.h"
 #include "output/spared_inputs.h"
 

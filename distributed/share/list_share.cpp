@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "distributed/job/stop_together.h"
-#include "labels/load_file_list.h"
-#include "labels/read_label_list.h"
+#include "labels/data_set/load_file_list.h"
+#include "labels/reading/read_label_list.h"
 #include "messages/quoted_path.h"
 
 namespace {

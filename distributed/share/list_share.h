@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "distributed/job/process_group.h"
-#include "labels/file_list.h"
+#include "labels/data_set/file_list.h"
 
 // First list index of rank's share when total entries are split among size
 // processes: shares differ by at most one entry, the larger ones first.

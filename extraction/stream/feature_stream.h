@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "labels/file_list.h"
+#include "labels/data_set/file_list.h"
 
 class BMP;
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "labels/read_label_list.h"
+#include "labels/reading/read_label_list.h"
 
 void LoadLabels(const std::string& path, TLabelMap* labels) {
   ReadLabelList(path, [labels](std::string&& entry_path, std::int32_t label) {

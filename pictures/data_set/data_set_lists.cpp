@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "labels/save_predictions.h"
+#include "labels/data_set/save_predictions.h"
 #include "messages/terminal_text.h"
 #include "output/output_error.h"
 #include "pictures/data_set/written_names.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "extraction/stream/feature_stream.h"
-#include "labels/load_file_list.h"
+#include "labels/data_set/load_file_list.h"
 
 namespace objective_test {
 

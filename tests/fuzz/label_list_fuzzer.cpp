@@ -11,8 +11,8 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
-#include "labels/read_label_list.h"
-#include "labels/save_predictions.h"
+#include "labels/reading/read_label_list.h"
+#include "labels/data_set/save_predictions.h"
 
 namespace {
 

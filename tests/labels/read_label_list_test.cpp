@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "labels/directory_prefix.h"
-#include "labels/load_file_list.h"
-#include "labels/read_label_list.h"
+#include "labels/reading/directory_prefix.h"
+#include "labels/data_set/load_file_list.h"
+#include "labels/reading/read_label_list.h"
 #include "tests/support/build_kind.h"
 #include "tests/support/temp_dir.h"
 

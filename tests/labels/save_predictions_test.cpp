@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "labels/load_file_list.h"
-#include "labels/save_predictions.h"
+#include "labels/data_set/load_file_list.h"
+#include "labels/data_set/save_predictions.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 

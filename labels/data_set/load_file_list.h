@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "labels/file_list.h"
+#include "labels/data_set/file_list.h"
 
 // Appends the list's entries to file_list in file order, each name with the
 // list's directory prefix in front.

@@ -1,9 +1,9 @@
-#include "labels/load_file_list.h"
+#include "labels/data_set/load_file_list.h"
 
 #include <stdexcept>
 #include <utility>
 
-#include "labels/read_label_list.h"
+#include "labels/reading/read_label_list.h"
 #include "messages/quoted_path.h"
 
 void LoadFileList(const std::string& path, TFileList* file_list) {

@@ -1,4 +1,4 @@
-#include "labels/save_predictions.h"
+#include "labels/data_set/save_predictions.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "labels/directory_prefix.h"
+#include "labels/reading/directory_prefix.h"
 
 std::string DirectoryPrefix(const std::string& path) {
   std::size_t last = path.find_last_of("/\\");

@@ -1,4 +1,4 @@
-#include "labels/read_label_list.h"
+#include "labels/reading/read_label_list.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +8,8 @@
 #include <limits>
 #include <memory>
 
-#include "labels/byte_order_mark.h"
-#include "labels/directory_prefix.h"
+#include "labels/reading/byte_order_mark.h"
+#include "labels/reading/directory_prefix.h"
 #include "messages/quoted_path.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "labels/file_list.h"
+#include "labels/data_set/file_list.h"
 
 // Writes one "path label" line per entry, labels taken from labels, through
 // ReplaceFile (output/replace_file.h): a failed write leaves an existing file

@@ -1,4 +1,4 @@
-#include "labels/byte_order_mark.h"
+#include "labels/reading/byte_order_mark.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "labels/picture_paths.h"
+#include "labels/data_set/picture_paths.h"
 
 #include <utility>
 
-#include "labels/load_file_list.h"
+#include "labels/data_set/load_file_list.h"
 
 std::vector<std::string> PicturePaths(const std::string& list_path) {
   TFileList file_list;
