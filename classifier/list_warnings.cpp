@@ -1,6 +1,7 @@
 #include "classifier/list_warnings.h"
 
 #include <algorithm>
+#include <map>
 
 #include "classifier/model/model_labels.h"
 #include "messages/quoted_path.h"
@@ -25,4 +26,25 @@ std::string ManyClassesWarning(std::size_t classes, std::size_t pictures,
   return "Warning: the list file " + QuotedPath(list_path) + " has " + std::to_string(classes) +
          " different labels for " + std::to_string(pictures) +
          " images; so many classes are unlikely to be meant.";
+}
+
+std::string SmallClassesWarning(const std::vector<std::int32_t>& labels, int folds,
+                                const std::string& list_path) {
+  std::map<std::int32_t, std::size_t> counts;
+  for (const std::int32_t label : labels) ++counts[label];
+  constexpr std::size_t kNamed = 5;
+  std::size_t small = 0;
+  std::string named;
+  for (const auto& [label, count] : counts) {
+    if (count >= static_cast<std::size_t>(folds)) continue;
+    if (++small > kNamed) continue;
+    named += std::string(small > 1 ? ", " : "") + "label " + std::to_string(label) + ": " +
+             std::to_string(count) + (count == 1 ? " image" : " images");
+  }
+  if (small == 0) return {};
+  if (small > kNamed) named += ", ...";
+  return "Warning: in the list file " + QuotedPath(list_path) + ", " + std::to_string(small) +
+         (small == 1 ? " class has" : " classes have") + " fewer images than the " +
+         std::to_string(folds) + " folds (" + named +
+         "); their precision is measured on few images.";
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Warnings about a list that hardly fits its use: a model that knows none of
-// its labels, or nearly a class per picture. Each is one line, or empty when
+// its labels, nearly a class per picture, or classes too small for the folds
+// of a cross-validation. Each is one line, or empty when
 // there is nothing to say; the caller prints it.
 
 #include <cstddef>
@@ -22,3 +23,9 @@ std::string ForeignModelWarning(const TModel& model, const std::string& model_pa
 // with the number of classes.
 std::string ManyClassesWarning(std::size_t classes, std::size_t pictures,
                                const std::string& list_path);
+
+// A class of fewer pictures than folds is missing from the tests of some
+// folds, and its share of their precision is measured on one picture or
+// none. Names the first few such classes (labels ascending).
+std::string SmallClassesWarning(const std::vector<std::int32_t>& labels, int folds,
+                                const std::string& list_path);

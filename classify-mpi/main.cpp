@@ -17,21 +17,45 @@
 
 namespace {
 
+// classify cross-validates on one machine's cores; across processes only
+// the cost and the class weights apply.
+std::string CrossValidationRefusal(const CommandLineProcessing::ArgvParser& parser,
+                                   const ClassifyCommand& command) {
+  for (const char* name : {"folds", "search_cost", "threads"}) {
+    if (parser.foundOption(name)) {
+      return std::string("Option --") + name +
+             " is classify's: classify-mpi does not cross-validate (it takes --cost and "
+             "--balance_classes).";
+    }
+  }
+  return command.refusal;
+}
+
 int Run(int argc, char** argv, const ProcessGroup& group) {
   using namespace CommandLineProcessing;
+  ArgvParser help;
+  DefineClassifyOptions(help);
   ArgvParser parser;
   DefineClassifyOptions(parser);
+  DefineTrainingOptions(parser);
   // Every process parses the same arguments; process 0 answers.
-  const int parsed = group.rank == 0 ? ParseOrReport(parser, argc, argv) : parser.parse(argc, argv);
+  const int parsed =
+      group.rank == 0 ? ParseOrReport(parser, help, argc, argv) : parser.parse(argc, argv);
   if (parsed != ParseOk) return parsed;
 
   const ClassifyCommand command = ReadClassifyCommand(parser);
+  // The same arguments give the same refusal on every process.
+  const std::string refusal = CrossValidationRefusal(parser, command);
+  if (!refusal.empty()) return group.rank == 0 ? ReportFailure(refusal) : 1;
   // Process 0 alone writes the outputs, so it alone decides, before any
   // picture is read, whether they can be written; all stop on a refusal.
   const bool accepted = group.rank != 0 || ClassifyOutputsAccepted(command);
   if (!FirstProcessSays(accepted, group)) return 1;
 
-  if (command.train) TrainAcrossProcesses(command.data_set_path, command.model_path, group);
+  if (command.train) {
+    TrainAcrossProcesses(command.data_set_path, command.model_path, group, command.training.cost,
+                         command.training.balance_classes);
+  }
   if (command.predict) {
     if (!command.write_predictions) {
       return group.rank == 0 ? ReportFailure("Option --predicted_labels not found!") : 1;

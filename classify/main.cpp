@@ -12,15 +12,19 @@ namespace {
 
 int Run(int argc, char** argv) {
   using namespace CommandLineProcessing;
+  ArgvParser help;
+  DefineClassifyOptions(help);
   ArgvParser parser;
   DefineClassifyOptions(parser);
-  const int parsed = ParseOrReport(parser, argc, argv);
+  DefineTrainingOptions(parser);
+  const int parsed = ParseOrReport(parser, help, argc, argv);
   if (parsed != ParseOk) return parsed;
 
   const ClassifyCommand command = ReadClassifyCommand(parser);
+  if (!command.refusal.empty()) return ReportFailure(command.refusal);
   if (!ClassifyOutputsAccepted(command)) return 1;
 
-  if (command.train) TrainClassifier(command.data_set_path, command.model_path);
+  if (command.train) TrainClassifier(command.data_set_path, command.model_path, command.training);
   if (command.predict) {
     if (!command.write_predictions) return ReportFailure("Option --predicted_labels not found!");
     PredictData(command.data_set_path, command.model_path, command.predictions_path);

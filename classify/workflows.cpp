@@ -1,5 +1,6 @@
 #include "classify/workflows.h"
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <iostream>
@@ -7,15 +8,21 @@
 #include <stdexcept>
 #include <vector>
 
+#include "classifier/class_weights.h"
 #include "classifier/classifier.h"
+#include "classifier/cross_validation/cost_search.h"
+#include "classifier/cross_validation/parallel_tasks.h"
+#include "classifier/primal/compact_rows.h"
 #include "classifier/list_warnings.h"
 #include "classifier/model/model.h"
 #include "classifier/training_problem.h"
 #include "extraction/stream/feature_stream.h"
 #include "extraction/stream/vector_handoff.h"
+#include "extraction/feature_layout.h"
 #include "extraction/reading_summary.h"
 #include "labels/data_set/load_file_list.h"
 #include "labels/data_set/save_predictions.h"
+#include "labels/reading/directory_prefix.h"
 #include "messages/progress_line.h"
 #include "messages/quoted_path.h"
 #include "messages/tell.h"
@@ -51,17 +58,57 @@ void StreamWithReport(const std::string& list_path, const TFileList& file_list,
   Tell(summary.UnreadableLine(list_path));
 }
 
+std::size_t DistinctLabels(std::vector<std::int32_t> labels) {
+  std::sort(labels.begin(), labels.end());
+  return static_cast<std::size_t>(std::unique(labels.begin(), labels.end()) - labels.begin());
+}
+
+// The cross-validation the choices ask for, on the rows of the list's
+// pictures; returns the cost to train with.
+double CrossValidateList(const std::string& list_path, const TFileList& file_list,
+                         const std::vector<std::int32_t>& labels, const CompactRows& rows,
+                         const ClassWeights& weights, const TrainingChoices& choices) {
+  Tell(SmallClassesWarning(labels, choices.folds, list_path));
+  // The folds follow the names as the list gives them, wherever it lies.
+  const std::size_t prefix = DirectoryPrefix(list_path).size();
+  std::vector<std::string> names;
+  names.reserve(file_list.size());
+  for (const auto& entry : file_list) names.push_back(entry.first.substr(prefix));
+  CrossValidationSettings settings;
+  settings.folds = choices.folds;
+  settings.search_cost = choices.search_cost;
+  settings.cost = choices.cost;
+  settings.weights = weights;
+  settings.threads = choices.threads > 0 ? choices.threads : AvailableProcessors();
+  return CrossValidate(rows, names, settings, std::cout, std::cerr);
+}
+
 }  // namespace
 
-void TrainClassifier(const std::string& data_set_path, const std::string& model_path) {
+void TrainClassifier(const std::string& data_set_path, const std::string& model_path,
+                     const TrainingChoices& choices) {
   const TFileList file_list = LoadDataSetList(data_set_path, "train");
-  // Each image's features go straight into their row; no vector is kept.
+  if (choices.cross_validates() && file_list.size() < static_cast<std::size_t>(choices.folds)) {
+    throw std::runtime_error("Cannot cross-validate: the data set list " +
+                             QuotedPath(data_set_path) + " has " +
+                             std::to_string(file_list.size()) + " images, fewer than the " +
+                             std::to_string(choices.folds) + " folds");
+  }
+  // Each image's features go straight into their row; no vector is kept. A
+  // cross-validation works on compact rows, which become LIBLINEAR's rows
+  // only once it is done: the two forms are never held in full at once.
   TrainingProblem problem(file_list.size());
+  std::optional<CompactRows> compact;
+  if (choices.cross_validates()) compact.emplace(kFeatureCount);
   ProgressLine progress;
   {
     // The rows are written on a second thread while the next pictures are read.
-    VectorHandoff rows([&problem](const std::vector<float>& features, std::int32_t label) {
-      problem.Add(features, label);
+    VectorHandoff rows([&](const std::vector<float>& features, std::int32_t label) {
+      if (compact) {
+        compact->Add(features, label);
+      } else {
+        problem.Add(features, label);
+      }
     });
     StreamWithReport(data_set_path, file_list, "reading images", &progress,
                      [&rows](const std::vector<float>& features, std::int32_t label) {
@@ -69,9 +116,28 @@ void TrainClassifier(const std::string& data_set_path, const std::string& model_
                      });
     rows.Finish();
   }
-  Tell(ManyClassesWarning(problem.NumberOfClasses(), problem.size(), data_set_path));
+  std::vector<std::int32_t> labels;
+  labels.reserve(file_list.size());
+  for (const auto& entry : file_list) labels.push_back(entry.second);
+  // Every entry of the list is a row, readable or not.
+  Tell(ManyClassesWarning(DistinctLabels(labels), labels.size(), data_set_path));
+  const ClassWeights weights = choices.balance_classes ? BalancingWeights(labels) : ClassWeights();
   TClassifierParams params;
-  params.C = 0.01;
+  params.C = choices.cost;
+  if (compact) {
+    progress.Clear();
+    params.C = CrossValidateList(data_set_path, file_list, labels, *compact, weights, choices);
+    compact->MoveOut([&problem](const std::vector<float>& features, std::int32_t label) {
+      problem.Add(features, label);
+    });
+    compact.reset();
+  }
+  // LIBLINEAR takes the weights as arrays of its own types.
+  std::vector<std::int32_t> weight_labels = weights.labels;
+  std::vector<double> weight_values = weights.weights;
+  params.nr_weight = static_cast<std::int32_t>(weight_labels.size());
+  params.weight_label = weight_labels.empty() ? nullptr : weight_labels.data();
+  params.weight = weight_values.empty() ? nullptr : weight_values.data();
   TModel model;
   // LIBLINEAR's own lines would land next to the line on a shared terminal;
   // they then show the training's progress themselves.

@@ -9,6 +9,13 @@
 
 #include <string>
 
-void TrainClassifier(const std::string& data_set_path, const std::string& model_path);
+#include "cmdline/classify/classify_command_line.h"
+
+// Trains as tuned by choices: at their cost, each class's cost weighted when
+// they balance the classes, after a cross-validation when they ask for one
+// (which, with a search, chooses the cost). The defaults train as it always
+// did.
+void TrainClassifier(const std::string& data_set_path, const std::string& model_path,
+                     const TrainingChoices& choices = TrainingChoices());
 void PredictData(const std::string& data_set_path, const std::string& model_path,
                  const std::string& predictions_path);

@@ -63,10 +63,16 @@ void KeepStandardDescriptorsOpen() {
 }
 
 int ParseOrReport(CommandLineProcessing::ArgvParser& parser, int argc, const char* const* argv) {
+  return ParseOrReport(parser, parser, argc, argv);
+}
+
+int ParseOrReport(CommandLineProcessing::ArgvParser& parser,
+                  const CommandLineProcessing::ArgvParser& help, int argc,
+                  const char* const* argv) {
   const int result = parser.parse(argc, argv);
   if (result == CommandLineProcessing::ParseHelpRequested) {
     // The help is the program's own text, lines and all.
-    std::cout << parser.parseErrorDescription(result) << std::endl;
+    std::cout << help.parseErrorDescription(result) << std::endl;
   } else if (result != CommandLineProcessing::ParseOk) {
     // The description can show an argument as it was given.
     std::cout << ForTerminal(parser.parseErrorDescription(result), stdout) << std::endl;

@@ -14,6 +14,11 @@
 // is then the program's exit status.
 int ParseOrReport(CommandLineProcessing::ArgvParser& parser, int argc, const char* const* argv);
 
+// The same for a program that accepts more options than its help text
+// lists: a help request shows the help of the parser help.
+int ParseOrReport(CommandLineProcessing::ArgvParser& parser,
+                  const CommandLineProcessing::ArgvParser& help, int argc, const char* const* argv);
+
 // Writes "Error! ", the message and a line end to standard error and returns
 // 1, the status of a run that stopped.
 int ReportFailure(const std::string& message);

@@ -8,9 +8,15 @@
 # html: an HTML page; folder; size: a picture side; number: nothing offered).
 _small_image_classifier_options() {
   case $1 in
-    classify | classify-mpi)
+    classify)
       printf '%s\n' '-h' '--help' '-d list' '--data_set list' '-m file' '--model file' \
-        '-l list' '--predicted_labels list' '-t' '--train' '-p' '--predict'
+        '-l list' '--predicted_labels list' '-t' '--train' '-p' '--predict' '-c number' \
+        '--cost number' '--folds number' '--search_cost' '--balance_classes' '--threads number'
+      ;;
+    classify-mpi)
+      printf '%s\n' '-h' '--help' '-d list' '--data_set list' '-m file' '--model file' \
+        '-l list' '--predicted_labels list' '-t' '--train' '-p' '--predict' '-c number' \
+        '--cost number' '--balance_classes'
       ;;
     evaluate)
       printf '%s\n' '-h' '--help' '-g list' '--gt_labels list' '-p list' '--predicted_labels list'
@@ -20,7 +26,8 @@ _small_image_classifier_options() {
       ;;
     report)
       printf '%s\n' '-h' '--help' '-g list' '--gt_labels list' '-p list' \
-        '--predicted_labels list' '-o html' '--output html' '-n list' '--names list'
+        '--predicted_labels list' '-o html' '--output html' '-n list' '--names list' \
+        '-s list' '--sources list'
       ;;
     prepare)
       printf '%s\n' '-h' '--help' '-i folder' '--images folder' '-o folder' '--output folder' \

@@ -3,6 +3,7 @@
 #include <linear.h>
 #include <mpi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -14,7 +15,7 @@
 #include "classifier/classifier.h"
 #include "classifier/list_warnings.h"
 #include "classifier/model/model.h"
-#include "distributed/share/compact_rows.h"
+#include "classifier/primal/compact_rows.h"
 #include "distributed/share/list_share.h"
 #include "distributed/solver/one_vs_rest_training.h"
 #include "distributed/share/share_extraction.h"
@@ -54,10 +55,24 @@ std::vector<std::int32_t> GatherLabels(const std::vector<std::int32_t>& mine,
   return all;
 }
 
+// The balancing weights of the whole list's classes: each process counts the
+// classes of its rows, and the counts are summed across the processes.
+ClassWeights WholeListWeights(const CompactRows& rows, const std::vector<std::int32_t>& classes) {
+  std::vector<std::uint64_t> mine(classes.size(), 0);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto found = std::find(classes.begin(), classes.end(), rows.label(i));
+    if (found != classes.end()) ++mine[static_cast<std::size_t>(found - classes.begin())];
+  }
+  std::vector<std::uint64_t> counts(classes.size(), 0);
+  MPI_Allreduce(mine.data(), counts.data(), static_cast<int>(mine.size()), MPI_UINT64_T, MPI_SUM,
+                MPI_COMM_WORLD);
+  return BalancingWeights(classes, counts);
+}
+
 }  // namespace
 
 void TrainAcrossProcesses(const std::string& data_set_path, const std::string& model_path,
-                          const ProcessGroup& group) {
+                          const ProcessGroup& group, double C, bool balance_classes) {
   const ListShare share = ReadListShare(data_set_path, "train", group, false);
   CompactRows rows(kFeatureCount);
   ExtractShare(data_set_path, share, group,
@@ -68,6 +83,13 @@ void TrainAcrossProcesses(const std::string& data_set_path, const std::string& m
     Tell(ManyClassesWarning(share.labels_by_first_appearance.size(), share.total, data_set_path));
   }
   OneVsRestSettings settings;
+  settings.C = C;
+  // A larger cost makes the problem harder to solve to the same share of
+  // its first gradient: the tolerance shrinks with the cost beyond 0.01, so
+  // that the model stays as near the optimum as at 0.01 (and 0.01 keeps its
+  // tolerance, and its model, exactly).
+  if (C > 0.01) settings.tolerance *= 0.01 / C;
+  if (balance_classes) settings.weights = WholeListWeights(rows, share.labels_by_first_appearance);
   OneVsRestSummary summary;
   std::ostream* progress = group.rank == 0 ? &std::cout : nullptr;
   TModel model;

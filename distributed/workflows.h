@@ -10,7 +10,9 @@
 
 #include "distributed/job/process_group.h"
 
+// Trains at cost C, each class's cost weighted for balance when
+// balance_classes (as classify --balance_classes weighs them).
 void TrainAcrossProcesses(const std::string& data_set_path, const std::string& model_path,
-                          const ProcessGroup& group);
+                          const ProcessGroup& group, double C = 0.01, bool balance_classes = false);
 void PredictAcrossProcesses(const std::string& data_set_path, const std::string& model_path,
                             const std::string& predictions_path, const ProcessGroup& group);

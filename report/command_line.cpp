@@ -11,8 +11,12 @@ void DefineReportOptions(CommandLineProcessing::ArgvParser& parser) {
   parser.defineOption("output", "Path to file to save the report page",
                       RequiresValue | RequiredOption);
   parser.defineOption("names", "File with class names, one label and name per line", RequiresValue);
+  parser.defineOption("sources",
+                      "prepare's sources.txt: each picture's original, shown when misclassified",
+                      RequiresValue);
   parser.defineOptionAlternative("gt_labels", "g");
   parser.defineOptionAlternative("predicted_labels", "p");
   parser.defineOptionAlternative("output", "o");
   parser.defineOptionAlternative("names", "n");
+  parser.defineOptionAlternative("sources", "s");
 }

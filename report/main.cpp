@@ -36,6 +36,8 @@ int Run(int argc, char** argv) {
                                   {"predictions file", page.predictions_path}};
   if (parser.foundOption("names"))
     inputs.push_back({"class names file", parser.optionValue("names")});
+  if (parser.foundOption("sources"))
+    inputs.push_back({"sources file", parser.optionValue("sources")});
   if (!CanReplaceFile(output_path, &error) ||
       !OutputSparesInputs(
           output_path, inputs, [&page] { return PicturePaths(page.ground_truth_path); }, &error)) {
@@ -55,6 +57,11 @@ int Run(int argc, char** argv) {
     // Where evaluate writes them: these lists cannot be compared.
     std::cout << PairingFailureMessage(pairing) << std::endl;
     return 1;
+  }
+  if (parser.foundOption("sources") &&
+      !LoadPictureSources(parser.optionValue("sources"), ShownMisclassified(page.confusion),
+                          &page.sources, &error)) {
+    return ReportFailure("Cannot write the report: " + error);
   }
   if (!ReplaceFile(
           output_path, [&page](std::FILE* out) { return WriteReportPage(page, out); }, &error)) {

@@ -31,7 +31,8 @@ const char kStyle[] =
     "margin:0 auto .3em}"
     "figure .missing{background:#ddd;color:#777;line-height:64px}"
     "figcaption .true{color:#1b7a3d}figcaption .predicted{color:#c62828}"
-    "figcaption .path{color:#777;word-break:break-all}";
+    "figcaption .path{color:#777;word-break:break-all}"
+    "figcaption .source{color:#555;word-break:break-all}";
 
 void Put(std::FILE* out, const std::string& text) {
   std::fputs(text.c_str(), out);
@@ -149,6 +150,13 @@ std::string Picture(const std::string& path) {
   return "<img src=\"data:image/bmp;base64," + Base64(bytes) + "\" alt=\"\">";
 }
 
+// The file a picture was made from, when the sources name it.
+std::string SourceLine(const TReportPage& page, const std::string& path) {
+  const auto found = page.sources.find(path);
+  if (found == page.sources.end()) return "";
+  return "<div class=\"source\">from: " + HtmlEscaped(found->second) + "</div>";
+}
+
 void PutMisclassified(const TReportPage& page, std::FILE* out) {
   const std::vector<TMisclassified>& misclassified = page.confusion.misclassified;
   Put(out, "<h2>Misclassified images</h2>\n");
@@ -165,12 +173,13 @@ void PutMisclassified(const TReportPage& page, std::FILE* out) {
   Put(out, note + ".</p>\n<div class=\"grid\">\n");
   for (std::size_t i = 0; i < shown; ++i) {
     const TMisclassified& entry = misclassified[i];
-    Put(out, "<figure data-truth=\"" + std::to_string(entry.truth) + "\" data-predicted=\"" +
-                 std::to_string(entry.predicted) + "\">" + Picture(entry.path) +
-                 "<figcaption><div class=\"true\">true: " + ClassHeading(page, entry.truth) +
-                 "</div><div class=\"predicted\">predicted: " +
-                 ClassHeading(page, entry.predicted) + "</div><div class=\"path\">" +
-                 HtmlEscaped(entry.path) + "</div></figcaption></figure>\n");
+    Put(out,
+        "<figure data-truth=\"" + std::to_string(entry.truth) + "\" data-predicted=\"" +
+            std::to_string(entry.predicted) + "\">" + Picture(entry.path) +
+            "<figcaption><div class=\"true\">true: " + ClassHeading(page, entry.truth) +
+            "</div><div class=\"predicted\">predicted: " + ClassHeading(page, entry.predicted) +
+            "</div><div class=\"path\">" + HtmlEscaped(entry.path) + "</div>" +
+            SourceLine(page, entry.path) + "</figcaption></figure>\n");
   }
   Put(out, "</div>\n");
 }
@@ -190,6 +199,13 @@ bool WriteReportPage(const TReportPage& page, std::FILE* out) {
   PutMisclassified(page, out);
   Put(out, "</body>\n</html>\n");
   return std::ferror(out) == 0;
+}
+
+std::set<std::string> ShownMisclassified(const TConfusion& confusion) {
+  std::set<std::string> shown;
+  const std::size_t count = std::min(confusion.misclassified.size(), kMaxEmbeddedPictures);
+  for (std::size_t i = 0; i < count; ++i) shown.insert(confusion.misclassified[i].path);
+  return shown;
 }
 
 std::string ShareText(double share) {

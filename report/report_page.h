@@ -7,6 +7,7 @@
 #include <string>
 
 #include "report/class_names.h"
+#include "report/picture_sources.h"
 #include "report/confusion.h"
 
 // Bounds that keep the page small whatever the lists hold.
@@ -19,14 +20,19 @@ struct TReportPage {
   std::string predictions_path;
   TConfusion confusion;
   TClassNames names;
+  TPictureSources sources;  // of the misclassified pictures shown, when known
 };
 
 // Writes the page to out: accuracy and counts, the confusion matrix shaded by
 // each cell's share of its row, precision and recall per class, and the
-// first kMaxEmbeddedPictures misclassified pictures. Returns false when
+// first kMaxEmbeddedPictures misclassified pictures (each with the file it
+// was made from, where the sources say). Returns false when
 // writing failed.
 bool WriteReportPage(const TReportPage& page, std::FILE* out);
 
 // A share in the form evaluate prints its precision: six significant digits
 // at most, trailing zeros dropped.
 std::string ShareText(double share);
+
+// The paths of the misclassified pictures the page shows.
+std::set<std::string> ShownMisclassified(const TConfusion& confusion);

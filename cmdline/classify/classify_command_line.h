@@ -10,6 +10,24 @@
 // one-letter alternatives, in the order the help text lists them.
 void DefineClassifyOptions(CommandLineProcessing::ArgvParser& parser);
 
+// The options that tune the training, defined after the five: the cost
+// (--cost, -c), cross-validation (--folds, --search_cost), class weights
+// (--balance_classes) and the threads of the cross-validation (--threads).
+// The help text stays that of the five: a run without these options is the
+// run it always was.
+void DefineTrainingOptions(CommandLineProcessing::ArgvParser& parser);
+
+// How the training is tuned; the defaults are the training it always was.
+struct TrainingChoices {
+  double cost = 0.01;
+  int folds = 0;  // 0: no cross-validation; with search_cost, 0 means 5
+  bool search_cost = false;
+  bool balance_classes = false;
+  int threads = 0;  // 0: as many as the processors this process may use
+
+  bool cross_validates() const { return folds > 0 || search_cost; }
+};
+
 // What a parsed classify command line asks for.
 struct ClassifyCommand {
   std::string data_set_path;
@@ -20,7 +38,12 @@ struct ClassifyCommand {
   // training, as it always was.
   bool write_predictions = false;
   std::string predictions_path;  // empty unless write_predictions
+  TrainingChoices training;
+  // Why the command cannot run (a tuning value out of its range, or given
+  // without --train), before anything is read; empty when it can.
+  std::string refusal;
 };
 
-// The command of a parser that has parsed a classify command line.
+// The command of a parser that has parsed a classify command line, with the
+// training options when the parser defines them.
 ClassifyCommand ReadClassifyCommand(const CommandLineProcessing::ArgvParser& parser);

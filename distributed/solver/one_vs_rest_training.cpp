@@ -12,21 +12,16 @@
 #include <ostream>
 #include <string>
 
-#include "distributed/sums/lockstep_sums.h"
-#include "distributed/solver/squared_hinge_objective.h"
-#include "distributed/solver/trust_region_newton.h"
+#include "classifier/primal/lockstep_sums.h"
+#include "distributed/sums/rank_order_sum.h"
+#include "classifier/primal/squared_hinge_objective.h"
+#include "classifier/primal/trust_region_newton.h"
 
 namespace {
 
 // Classes trained together, each on a thread of its own (one running at a
 // time), their sums across the processes in one call a round.
 constexpr std::size_t kClassesInLockstep = 16;
-
-// Non-zero values in a block of rows that the classes' passes of a round go
-// over in turn (6 bytes each: 192 KB), small enough to stay in the core's
-// second-level cache beside a class's vectors, large enough that those
-// vectors' trips through it cost little beside the rows'.
-constexpr std::size_t kNonzerosInBlock = 32768;
 
 template <typename T>
 T* MallocArray(std::size_t count) {
@@ -90,13 +85,18 @@ model* TrainOneVsRest(const CompactRows& rows, const std::vector<std::int32_t>& 
     std::vector<NewtonResult> results(count);
     std::vector<std::ostringstream> lines(count);  // each class's progress, told in class order
     std::vector<int> sums(count, 0);
-    LockstepSums lockstep(static_cast<int>(count), blocks, group);
+    LockstepSums lockstep(static_cast<int>(count), blocks,
+                          [&group](std::vector<double>* all, std::vector<double>* parts) {
+                            return SumAcrossProcesses(all, group, parts);
+                          });
     lockstep.Run([&](int member, const PassAndSum& sum) {
       const std::size_t k = first + static_cast<std::size_t>(member);
       const std::string name = "class " + std::to_string(classes[k]) + " (" +
                                std::to_string(k + 1) + " of " + std::to_string(classifiers) + ")";
       std::ostringstream& told = lines[member];
-      SquaredHingeObjective objective(rows, classes[k], settings.C, sum);
+      const double others_weight = classifiers == 1 ? WeightOf(settings.weights, classes[1]) : 1.0;
+      SquaredHingeObjective objective(rows, classes[k], settings.C, sum,
+                                      WeightOf(settings.weights, classes[k]), others_weight);
       std::vector<double> w(rows.number_of_features(), 0.0);
       results[member] = MinimizeByTrustRegionNewton(
           objective.Function(), settings.tolerance, settings.max_iterations, &w,

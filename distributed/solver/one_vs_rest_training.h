@@ -9,7 +9,9 @@
 #include <iosfwd>
 #include <vector>
 
-#include "distributed/share/compact_rows.h"
+#include "classifier/class_weights.h"
+
+#include "classifier/primal/compact_rows.h"
 #include "distributed/job/process_group.h"
 
 struct model;
@@ -20,6 +22,9 @@ std::vector<std::int32_t> LiblinearClassOrder(const std::vector<std::int32_t>& f
 
 struct OneVsRestSettings {
   double C = 0.01;
+  // Each class's cost weight, as LIBLINEAR applies its class weights: a
+  // class against the rest weighs the class only; of two classes, each.
+  ClassWeights weights;
   // The Newton method stops at this share of the first gradient's norm.
   double tolerance = 0.0001;
   int max_iterations = 1000;

@@ -2,15 +2,6 @@
 
 #include <algorithm>
 
-std::uint64_t Fnv1a64(const std::string& text) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 double SplitPosition(const std::string& relative_path) {
   // 53 bits fit a double exactly, so the position is the same everywhere.
   return static_cast<double>(Fnv1a64(relative_path) >> 11) * (1.0 / 9007199254740992.0);

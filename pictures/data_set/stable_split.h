@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-// FNV-1a, 64 bits, of the bytes of text.
-std::uint64_t Fnv1a64(const std::string& text);
+#include "labels/data_set/name_hash.h"
 
 // The position of a path in [0, 1): the top 53 bits of its hash.
 double SplitPosition(const std::string& relative_path);

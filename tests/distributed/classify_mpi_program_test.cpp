@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -105,6 +106,60 @@ TEST_F(ClassifyMpiTest, TrainsClassifysModelForEveryProcessCount) {
       ClassifyMpi(3, {"-t", "-d", "set/train.txt", "-m", "mpi3.model"}, dir_.path());
   EXPECT_EQ(again.out, first.out);
   EXPECT_EQ(ReadFile(Path("again.model")), ReadFile(Path("mpi3.model")));
+}
+
+TEST_F(ClassifyMpiTest, TrainsAtTheCostGivenWithTheClassesWeightedAsClassify) {
+  // Class 4 three times over: 24 + 8 + 8 pictures.
+  std::string unbalanced = ListText(set_);
+  for (std::size_t i = 0; i < set_.names.size(); ++i) {
+    if (set_.labels[i] == 4) unbalanced += set_.names[i] + " 4\n" + set_.names[i] + " 4\n";
+  }
+  dir_.Write("set/unbalanced.txt", unbalanced);
+  const std::string list = Path("set/unbalanced.txt");
+  // 40 pictures, 3 classes: 40 / (3 * count).
+  const std::map<long, double> weights = {{4, 40.0 / 72}, {-2, 40.0 / 24}, {9, 40.0 / 24}};
+  const std::vector<std::string> options = {"-c", "0.5", "--balance_classes"};
+  std::vector<std::string> arguments = {"-t", "-d", "set/unbalanced.txt", "-m", "classify.model"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  ASSERT_EQ(Classify(arguments, dir_.path()).status, 0);
+  const double reference =
+      objective_test::ModelObjective(list, Path("classify.model"), 0.5, weights);
+  ASSERT_GT(reference, 0);
+  for (int processes : {1, 2}) {
+    SCOPED_TRACE(std::to_string(processes) + " processes");
+    const std::string model = "mpi" + std::to_string(processes) + ".model";
+    arguments[4] = model;
+    const ProgramRun run = ClassifyMpi(processes, arguments, dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const double objective = objective_test::ModelObjective(list, Path(model), 0.5, weights);
+    EXPECT_LE(objective, 1.0005 * reference);
+    // The minimum of another objective would not reach this one's.
+    const ProgramRun plain = ClassifyMpi(
+        processes, {"-t", "-d", "set/unbalanced.txt", "-m", "plain.model"}, dir_.path());
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_GT(objective_test::ModelObjective(list, Path("plain.model"), 0.5, weights),
+              1.001 * reference);
+  }
+}
+
+TEST_F(ClassifyMpiTest, RefusesCrossValidationBeforeReadingAnything) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--folds", "3"}, {"--search_cost"}, {"--threads", "2"}}) {
+    std::vector<std::string> arguments = {"-t", "-d", "missing.txt", "-m", "model.txt"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const ProgramRun run = ClassifyMpi(2, arguments, dir_.path());
+    EXPECT_EQ(run.status, 1);
+    // (mpirun adds its own lines after it.)
+    const std::string refusal = "Error! Option " + options[0] +
+                                " is classify's: classify-mpi does not cross-validate (it takes "
+                                "--cost and --balance_classes).\n";
+    EXPECT_EQ(run.err.rfind(refusal, 0), 0u) << run.err;
+    EXPECT_FALSE(Exists(Path("model.txt")));
+  }
+  const ProgramRun bad =
+      ClassifyMpi(2, {"-t", "-d", "missing.txt", "-m", "m", "-c", "0"}, dir_.path());
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err.rfind("Error! Option --cost takes a cost C > 0", 0), 0u) << bad.err;
 }
 
 // Pictures that cannot be read, or only in part, in the middle of the list:

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,9 +53,12 @@ inline bool ReadModelText(const std::string& path, ModelText* text) {
 }
 
 // Each classifier's objective, in the model's order; empty when the model
-// file cannot be read.
+// file cannot be read. weights: each class's cost weight (none: 1), applied
+// as LIBLINEAR applies them: to a classifier's own class, and with two
+// classes to each.
 inline std::vector<double> ClassifierObjectives(const std::string& list_path,
-                                                const std::string& model_path, double C) {
+                                                const std::string& model_path, double C,
+                                                const std::map<long, double>& weights = {}) {
   ModelText model;
   if (!ReadModelText(model_path, &model)) return {};
   const std::size_t classifiers = model.labels.size() == 2 ? 1 : model.labels.size();
@@ -69,7 +73,12 @@ inline std::vector<double> ClassifierObjectives(const std::string& list_path,
       for (std::size_t j = 0; j < n && j < x.size(); ++j) wx += model.w[j * classifiers + k] * x[j];
       const double y = label == model.labels[k] ? 1.0 : -1.0;
       const double slack = 1 - y * wx;
-      if (slack > 0) loss[k] += slack * slack;
+      const long side = y > 0 ? model.labels[k] : classifiers == 1 ? model.labels[1] : 0;
+      const auto weight = weights.find(side);
+      const double r = y < 0 && classifiers != 1 ? 1.0
+                       : weight == weights.end() ? 1.0
+                                                 : weight->second;
+      if (slack > 0) loss[k] += r * slack * slack;
     }
   });
   std::cout.rdbuf(previous);
@@ -85,9 +94,11 @@ inline std::vector<double> ClassifierObjectives(const std::string& list_path,
 }
 
 inline double ModelObjective(const std::string& list_path, const std::string& model_path,
-                             double C = 0.01) {
+                             double C = 0.01, const std::map<long, double>& weights = {}) {
   double total = 0;
-  for (double objective : ClassifierObjectives(list_path, model_path, C)) total += objective;
+  for (double objective : ClassifierObjectives(list_path, model_path, C, weights)) {
+    total += objective;
+  }
   return total;
 }
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "distributed/share/compact_rows.h"
+#include "classifier/primal/compact_rows.h"
 #include "distributed/share/list_share.h"
-#include "distributed/sums/lockstep_sums.h"
+#include "classifier/primal/lockstep_sums.h"
 #include "distributed/solver/one_vs_rest_training.h"
-#include "distributed/solver/squared_hinge_objective.h"
+#include "classifier/primal/squared_hinge_objective.h"
 #include "distributed/share/text_spool.h"
-#include "distributed/solver/trust_region_newton.h"
+#include "classifier/primal/trust_region_newton.h"
 
 namespace {
 
@@ -289,7 +289,7 @@ TEST(OneVsRestTraining, ReachesTheOptimumOfLiblinearsPrimalSolver) {
 // member still going asked for (in one process, a sum leaves the values as
 // the pass made them).
 TEST(LockstepSums, RunsMembersInTurnAndPassesAndSumsARoundTogether) {
-  LockstepSums lockstep(3, {0, 2, 5, 6}, ProcessGroup{});
+  LockstepSums lockstep(3, {0, 2, 5, 6}, LockstepSums::NoSumAcross);
   std::vector<int> order;
   std::vector<std::string> passes;  // member:begin-end, in the order run
   std::vector<double> last(3, 0.0);
@@ -318,7 +318,7 @@ TEST(LockstepSums, RunsMembersInTurnAndPassesAndSumsARoundTogether) {
 }
 
 TEST(LockstepSums, AMembersFailureEndsTheOthersAndComesBack) {
-  LockstepSums lockstep(3, {0, 1}, ProcessGroup{});
+  LockstepSums lockstep(3, {0, 1}, LockstepSums::NoSumAcross);
   int ended = 0;
   const RowPass nothing = [](std::size_t, std::size_t) {};
   EXPECT_THROW(lockstep.Run([&](int member, const PassAndSum& sum) {

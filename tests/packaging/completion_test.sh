@@ -15,7 +15,9 @@ touch train.txt 'test set.txt' model.bin page.html
 # expected, sorted and separated by ";".
 cases=(
   'classify --da|--data_set'
-  'classify -|--data_set;--help;--model;--predict;--predicted_labels;--train;-d;-h;-l;-m;-p;-t'
+  'classify -|--balance_classes;--cost;--data_set;--folds;--help;--model;--predict;--predicted_labels;--search_cost;--threads;--train;-c;-d;-h;-l;-m;-p;-t'
+  'classify-mpi --c|--cost'
+  'classify --cost |'
   'classify -d |pictures;test set.txt;train.txt'
   'classify --data_set tr|train.txt'
   'classify --data_set =|pictures;test set.txt;train.txt'
@@ -29,7 +31,8 @@ cases=(
   'features -o m|model.bin'
   'report -o |page.html;pictures'
   'report --names |pictures;test set.txt;train.txt'
-  'report --|--gt_labels;--help;--names;--output;--predicted_labels'
+  'report --|--gt_labels;--help;--names;--output;--predicted_labels;--sources'
+  'report --sources |pictures;test set.txt;train.txt'
   'prepare -i |pictures'
   'prepare --output p|pictures'
   'prepare --size 2|20;21;22;23;24;25;26;27;28;29'

@@ -28,6 +28,9 @@ TEST(ClassifyProgram, AnswersItsCommandLine) {
       {{"--help"}, kHelp, 32},
       {{"-d", "a", "-m", "b", "--help"}, kHelp, 32},
       {{"-th"}, kHelp, 32},
+      // The options that tune the training do not show in the help.
+      {{"-c", "0.5", "--search_cost", "-h"}, kHelp, 32},
+      {{"-d", "a", "-m", "b", "-t", "--cost"}, "Missing required value for option: 'cost'\n", 2},
       {{}, "Required option missing: '-d, --data_set'\n", 16},
       {{"-m", "m.bin"}, "Required option missing: '-d, --data_set'\n", 16},
       {{"-d", "a.txt"}, "Required option missing: '-m, --model'\n", 16},

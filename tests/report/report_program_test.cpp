@@ -178,6 +178,63 @@ TEST_F(ReportPage, RefusesListsThatCannotBeComparedAndWritesNoPage) {
   }
 }
 
+TEST_F(ReportPage, ShowsUnderEachMisclassifiedPictureTheFileItWasMadeFrom) {
+  // Beside the ground truth, as prepare writes it: names relative to its
+  // folder, the source the rest of the line. c has no line; a has one but is
+  // not shown; the last line has a byte order mark's place taken already.
+  dir_.Write(
+      "data/sources.txt",
+      "\xEF\xBB\xBF"
+      "a.bmp photos/a.png\r\nb.bmp photos/cats/<b> & \"c\" 1.jpg\n\nd.bmp photos/d\\012e.png\n");
+  ProgramRun run = Report({"--sources", "data/sources.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = ReadFile(dir_ / "page.html");
+  const auto sources = Matches(page,
+                               "<div class=\"path\">([^<]*)</div>(?:<div class=\"source\">"
+                               "from: ([^<]*)</div>)?</figcaption>");
+  const std::vector<std::vector<std::string>> expected = {
+      {"data/b.bmp", "photos/cats/&lt;b&gt; &amp; &quot;c&quot; 1.jpg"},
+      {"data/c.bmp", ""},
+      {"data/d.bmp", "photos/d\\012e.png"}};
+  EXPECT_EQ(sources, expected);
+  EXPECT_EQ(page.find("photos/a.png"), std::string::npos);
+}
+
+TEST_F(ReportPage, RefusesABadSourcesFileAndWritesNoPage) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"b.bmp\n",
+       "line 1 of the sources file \"data/sources.txt\" is not a picture, a blank and "
+       "its source"},
+      {"a.bmp x\n b.bmp y\n",
+       "line 2 of the sources file \"data/sources.txt\" is not a picture, "
+       "a blank and its source"},
+      {"a.bmp x\nb.bmp " + std::string(70000, 'y') + "\n",
+       "line 2 of the sources file \"data/sources.txt\" is longer than 64 KiB"},
+  };
+  for (const Case& c : cases) {
+    dir_.Write("data/sources.txt", c.text);
+    const ProgramRun run = Report({"-s", "data/sources.txt"});
+    EXPECT_EQ(run.err, "Error! Cannot write the report: " + c.error + "\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "page.html"));
+  }
+  const ProgramRun missing = Report({"-s", "data/none.txt"});
+  EXPECT_EQ(missing.err,
+            "Error! Cannot write the report: cannot read the sources file \"data/none.txt\"\n");
+  // The page never takes the sources file's place.
+  dir_.Write("data/sources.txt", "b.bmp x\n");
+  const ProgramRun over = RunProgram(
+      REPORT_PROGRAM,
+      {"-g", "data/gt.txt", "-p", "pred.txt", "-o", "data/sources.txt", "-s", "data/sources.txt"},
+      dir_.path());
+  EXPECT_EQ(over.status, 1);
+  EXPECT_EQ(ReadFile(dir_ / "data/sources.txt"), "b.bmp x\n");
+}
+
 TEST_F(ReportPage, RefusesABadNamesFileOrAnUnwritablePage) {
   dir_.Write("names.txt", "one Trouser\n");
   ProgramRun run = Report({"-n", "names.txt"});

@@ -75,4 +75,7 @@ inline const char kReportHelp[] =
     "\n"
     "-n <value>, --names <value>\n"
     "    File with class names, one label and name per line\n"
+    "\n"
+    "-s <value>, --sources <value>\n"
+    "    prepare's sources.txt: each picture's original, shown when misclassified\n"
     "\n";

@@ -1,9 +1,7 @@
-#include "distributed/sums/lockstep_sums.h"
+#include "classifier/primal/lockstep_sums.h"
 
 #include <thread>
 #include <utility>
-
-#include "distributed/sums/rank_order_sum.h"
 
 namespace {
 
@@ -12,9 +10,9 @@ struct Stopped {};
 
 }  // namespace
 
-LockstepSums::LockstepSums(int members, std::vector<std::size_t> blocks, const ProcessGroup& group)
+LockstepSums::LockstepSums(int members, std::vector<std::size_t> blocks, SumAcross sum_across)
     : members_(members),
-      group_(group),
+      sum_across_(std::move(sum_across)),
       member_turn_(members),
       states_(members, State::kWaiting),
       blocks_(std::move(blocks)),
@@ -57,7 +55,7 @@ void LockstepSums::SumRound() {
     if (states_[m] == State::kAsked)
       all.insert(all.end(), asked_[m].values->begin(), asked_[m].values->end());
   }
-  bytes_sent_ += SumAcrossProcesses(&all, group_, &parts_);
+  bytes_sent_ += sum_across_(&all, &parts_);
   ++rounds_;
   std::size_t at = 0;
   for (int m = 0; m < members_; ++m) {

@@ -1,4 +1,4 @@
-#include "distributed/share/compact_rows.h"
+#include "classifier/primal/compact_rows.h"
 
 #include <stdexcept>
 #include <string>
@@ -29,6 +29,7 @@ void CompactRows::Add(const std::vector<float>& features, std::int32_t label) {
     Block block;
     block.index.reset(new std::uint16_t[kBlockValues]);
     block.value.reset(new float[kBlockValues]);
+    block.first_row = rows_.size();
     blocks_.push_back(std::move(block));
   }
   Block& block = blocks_.back();
@@ -59,4 +60,33 @@ std::vector<std::size_t> CompactRows::Blocks(std::size_t nonzeros) const {
   }
   if (!rows_.empty()) starts.push_back(rows_.size());
   return starts;
+}
+
+double CompactRows::SquaredNorm(std::size_t row) const {
+  const Row& r = rows_[row];
+  double sum = 0;
+  for (std::uint32_t k = 0; k < r.length; ++k) {
+    sum += static_cast<double>(r.value[k]) * static_cast<double>(r.value[k]);
+  }
+  return sum;
+}
+
+void CompactRows::MoveOut(
+    const std::function<void(const std::vector<float>& features, std::int32_t label)>& take) {
+  std::vector<float> features(number_of_features_, 0.0f);
+  std::size_t block = 0;
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    while (block + 1 < blocks_.size() && blocks_[block + 1].first_row <= row) {
+      blocks_[block] = Block();
+      ++block;
+    }
+    const Row& r = rows_[row];
+    for (std::uint32_t k = 0; k < r.length; ++k) features[r.index[k]] = r.value[k];
+    take(features, labels_[row]);
+    for (std::uint32_t k = 0; k < r.length; ++k) features[r.index[k]] = 0.0f;
+  }
+  blocks_.clear();
+  rows_.clear();
+  labels_.clear();
+  nonzeros_ = 0;
 }

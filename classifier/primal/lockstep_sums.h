@@ -17,13 +17,25 @@
 #include <mutex>
 #include <vector>
 
-#include "distributed/job/process_group.h"
-#include "distributed/sums/row_pass.h"
+#include "classifier/primal/row_pass.h"
+
+// Non-zero values in a block of rows that the members' passes of a round go
+// over in turn (6 bytes each: 192 KB), small enough to stay in the core's
+// second-level cache beside a member's vectors, large enough that those
+// vectors' trips through it cost little beside the rows'.
+constexpr std::size_t kNonzerosInBlock = 32768;
 
 class LockstepSums {
  public:
+  // Replaces *values by its sum across the processes (scratch is room it may
+  // keep from call to call) and returns the payload bytes it sent. One
+  // process needs none: NoSumAcross.
+  using SumAcross =
+      std::function<std::uint64_t(std::vector<double>* values, std::vector<double>* scratch)>;
+  static std::uint64_t NoSumAcross(std::vector<double>*, std::vector<double>*) { return 0; }
+
   // blocks: where the blocks of rows start, then where the last one ends.
-  LockstepSums(int members, std::vector<std::size_t> blocks, const ProcessGroup& group);
+  LockstepSums(int members, std::vector<std::size_t> blocks, SumAcross sum_across);
   LockstepSums(const LockstepSums&) = delete;
   LockstepSums& operator=(const LockstepSums&) = delete;
 
@@ -48,7 +60,7 @@ class LockstepSums {
   void StopAll();  // with mutex_ held: every thread ends
 
   int members_;
-  ProcessGroup group_;
+  SumAcross sum_across_;
   std::mutex mutex_;
   // Each thread sleeps on its own condition: a change wakes only the thread
   // it concerns, not every member to look and sleep again.

@@ -41,8 +41,10 @@ struct NewtonResult {
 };
 
 // Minimises from *w, which receives the solution: stops once the gradient's
-// norm is at most tolerance times its norm at the start, after
-// max_iterations, or when no step makes progress any more.
+// norm is at most tolerance times its norm at the start (or times
+// reference_norm when that is above 0: a start near the solution, say, whose
+// gradient is no measure of the problem), after max_iterations, or when no
+// step makes progress any more.
 NewtonResult MinimizeByTrustRegionNewton(
     const NewtonFunction& function, double tolerance, int max_iterations, std::vector<double>* w,
-    const std::function<void(const NewtonIteration&)>& on_iteration);
+    const std::function<void(const NewtonIteration&)>& on_iteration, double reference_norm = 0);

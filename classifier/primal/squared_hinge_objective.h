@@ -1,24 +1,31 @@
 #pragma once
 // One class against the rest as L2-regularised L2-loss support vector
 // classification without a bias term, over rows spread across processes:
-//   f(w) = w.w / 2 + C sum_i max(0, 1 - y_i w.x_i)^2,
-// y_i = +1 for the rows of the class, -1 for the others. Each value, gradient
+//   f(w) = w.w / 2 + C sum_i r_i max(0, 1 - y_i w.x_i)^2,
+// y_i = +1 for the rows of the class, -1 for the others, and r_i the weight
+// of the row's side (1 unless the classes are weighted; a factor of exactly
+// 1 leaves every sum as it is without weights). Each value, gradient
 // and Hessian-vector product is a pass over this process's rows and one sum
 // across the processes, both left to the caller's PassAndSum.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "distributed/share/compact_rows.h"
-#include "distributed/sums/row_pass.h"
-#include "distributed/solver/trust_region_newton.h"
+#include "classifier/primal/compact_rows.h"
+#include "classifier/primal/row_pass.h"
+#include "classifier/primal/trust_region_newton.h"
 
 class SquaredHingeObjective {
  public:
   // rows must outlive the objective; pass_and_sum runs a pass over the rows
-  // and sums its vector across the processes.
+  // and sums its vector across the processes. held_out, when given (and
+  // outliving the objective), marks rows that take no part: the objective is
+  // that of the other rows (the training rows of a fold).
   SquaredHingeObjective(const CompactRows& rows, std::int32_t positive_label, double C,
-                        PassAndSum pass_and_sum);
+                        PassAndSum pass_and_sum, double positive_weight = 1.0,
+                        double negative_weight = 1.0,
+                        const std::vector<std::uint8_t>* held_out = nullptr);
   SquaredHingeObjective(const SquaredHingeObjective&) = delete;
   SquaredHingeObjective& operator=(const SquaredHingeObjective&) = delete;
 
@@ -37,10 +44,17 @@ class SquaredHingeObjective {
   template <typename Visit>
   void ForActiveRows(std::size_t begin, std::size_t end, Visit visit) const;
   double Sign(std::size_t row) const { return rows_.label(row) == positive_label_ ? 1.0 : -1.0; }
+  bool HeldOut(std::size_t row) const { return held_out_ != nullptr && (*held_out_)[row] != 0; }
+  double Weight(std::size_t row) const {
+    return rows_.label(row) == positive_label_ ? positive_weight_ : negative_weight_;
+  }
 
   const CompactRows& rows_;
   std::int32_t positive_label_;
   double C_;
+  double positive_weight_;
+  double negative_weight_;
+  const std::vector<std::uint8_t>* held_out_;
   PassAndSum pass_and_sum_;
   std::vector<double> trial_w_, current_w_;
   std::vector<double> trial_margins_, current_margins_;  // y_i w.x_i of this process's rows

@@ -1,4 +1,4 @@
-#include "distributed/solver/trust_region_newton.h"
+#include "classifier/primal/trust_region_newton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +91,7 @@ double NextRadius(double radius, double ratio, double s_norm, double alpha) {
 
 NewtonResult MinimizeByTrustRegionNewton(
     const NewtonFunction& function, double tolerance, int max_iterations, std::vector<double>* w,
-    const std::function<void(const NewtonIteration&)>& on_iteration) {
+    const std::function<void(const NewtonIteration&)>& on_iteration, double reference_norm) {
   const std::size_t n = w->size();
   NewtonResult result;
   double f = function.value_at(*w);
@@ -103,7 +103,8 @@ NewtonResult MinimizeByTrustRegionNewton(
   double radius = g_norm;
   std::vector<double> s(n), r(n), trial(n);
   int iteration = 0;
-  while (g_norm > tolerance * result.first_gradient_norm && iteration < max_iterations) {
+  const double stop_norm = tolerance * (reference_norm > 0 ? reference_norm : g_norm);
+  while (g_norm > stop_norm && iteration < max_iterations) {
     ++iteration;
     NewtonIteration told;
     told.iteration = iteration;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,16 @@ class CompactRows {
   // (the last may hold fewer): where each block starts, then where the last
   // one ends. No rows: just 0.
   std::vector<std::size_t> Blocks(std::size_t nonzeros) const;
+
+  // x_row . x_row, summed in order.
+  double SquaredNorm(std::size_t row) const;
+
+  // Hands every row in order to take, as a dense vector with its label, and
+  // gives each block of memory back once its last row is handed over, so
+  // that the rows can take another form without both forms being held in
+  // full. Leaves no rows.
+  void MoveOut(
+      const std::function<void(const std::vector<float>& features, std::int32_t label)>& take);
 
   // x_row . v in double precision, in a fixed order: four running sums, of
   // the values at positions 0, 4, 8, ..., of those at 1, 5, 9, ... and so on,
@@ -64,6 +75,7 @@ class CompactRows {
     std::unique_ptr<std::uint16_t[]> index;
     std::unique_ptr<float[]> value;
     std::size_t used = 0;
+    std::size_t first_row = 0;  // the rows from here to the next block's first are in it
   };
 
   std::size_t number_of_features_;

@@ -1,13 +1,18 @@
-#include "distributed/solver/squared_hinge_objective.h"
+#include "classifier/primal/squared_hinge_objective.h"
 
 #include <algorithm>
 #include <utility>
 
 SquaredHingeObjective::SquaredHingeObjective(const CompactRows& rows, std::int32_t positive_label,
-                                             double C, PassAndSum pass_and_sum)
+                                             double C, PassAndSum pass_and_sum,
+                                             double positive_weight, double negative_weight,
+                                             const std::vector<std::uint8_t>* held_out)
     : rows_(rows),
       positive_label_(positive_label),
       C_(C),
+      positive_weight_(positive_weight),
+      negative_weight_(negative_weight),
+      held_out_(held_out),
       pass_and_sum_(std::move(pass_and_sum)),
       trial_margins_(rows.size()),
       current_margins_(rows.size()) {}
@@ -43,9 +48,10 @@ double SquaredHingeObjective::ValueAt(const std::vector<double>& w) {
   PassAndSumOf(
       [this, &loss](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
+          if (HeldOut(i)) continue;
           const double margin = Sign(i) * rows_.Dot(i, trial_w_.data());
           trial_margins_[i] = margin;
-          if (margin < 1) loss[0] += (1 - margin) * (1 - margin);
+          if (margin < 1) loss[0] += Weight(i) * ((1 - margin) * (1 - margin));
         }
       },
       &loss);
@@ -59,18 +65,18 @@ void SquaredHingeObjective::AcceptTrial() {
   current_margins_.swap(trial_margins_);
   active_.clear();
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (current_margins_[i] < 1) active_.push_back(i);
+    if (current_margins_[i] < 1 && !HeldOut(i)) active_.push_back(i);
   }
 }
 
-// w + 2C sum over the active rows of (w.x_i - y_i) x_i, and w.x_i - y_i =
+// w + 2C sum over the active rows of r_i (w.x_i - y_i) x_i, and w.x_i - y_i =
 // y_i (margin_i - 1).
 void SquaredHingeObjective::Gradient(std::vector<double>* gradient) {
   gradient->assign(current_w_.size(), 0.0);
   PassAndSumOf(
       [this, gradient](std::size_t begin, std::size_t end) {
         ForActiveRows(begin, end, [this, gradient](std::size_t i) {
-          rows_.AddScaled(i, Sign(i) * (current_margins_[i] - 1), gradient->data());
+          rows_.AddScaled(i, Weight(i) * (Sign(i) * (current_margins_[i] - 1)), gradient->data());
         });
       },
       gradient);
@@ -79,14 +85,14 @@ void SquaredHingeObjective::Gradient(std::vector<double>* gradient) {
   }
 }
 
-// v + 2C sum over the active rows of (x_i.v) x_i.
+// v + 2C sum over the active rows of r_i (x_i.v) x_i.
 void SquaredHingeObjective::HessianTimes(const std::vector<double>& v,
                                          std::vector<double>* product) {
   product->assign(v.size(), 0.0);
   PassAndSumOf(
       [this, &v, product](std::size_t begin, std::size_t end) {
         ForActiveRows(begin, end, [this, &v, product](std::size_t i) {
-          rows_.AddScaled(i, rows_.Dot(i, v.data()), product->data());
+          rows_.AddScaled(i, Weight(i) * rows_.Dot(i, v.data()), product->data());
         });
       },
       product);

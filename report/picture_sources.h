@@ -1,0 +1,27 @@
+#pragma once
+// Where the pictures of a data set came from: the sources file that prepare
+// writes beside its lists, a line "picture source" for every picture written
+// (the picture's name relative to the file's folder, a blank, and the
+// original file's name, blanks and all, as prepare shows it).
+
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+
+// The source of each picture, keyed by the picture's path with the sources
+// file's folder in front (as the lists' names are).
+using TPictureSources = std::map<std::string, std::string>;
+
+// A line longer than this is no line of a sources file.
+constexpr std::size_t kMaxSourceLineBytes = 64 * 1024;
+
+// Reads the sources of the pictures in wanted (paths as the ground truth
+// gives them) from the file at path, keeping no others, so that a large file
+// costs no more memory than the pictures shown. Blank lines are skipped; CR
+// LF line ends read like LF; a UTF-8 byte order mark at the start is skipped.
+// Returns false with the reason in *error for a file that cannot be read, a
+// line without a blank between picture and source, and a line that is too
+// long.
+bool LoadPictureSources(const std::string& path, const std::set<std::string>& wanted,
+                        TPictureSources* sources, std::string* error);

@@ -1,0 +1,118 @@
+// classify's options that tune the training: their values, their refusals,
+// and a help text that stays that of the five options.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cmdline/classify/classify_command_line.h"
+#include "tests/support/parse_arguments.h"
+
+using namespace CommandLineProcessing;
+
+namespace {
+
+ClassifyCommand CommandOf(const std::vector<std::string>& arguments) {
+  ArgvParser parser;
+  DefineClassifyOptions(parser);
+  DefineTrainingOptions(parser);
+  std::vector<std::string> all = {"-d", "list.txt", "-m", "model.txt"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  EXPECT_EQ(ParseArguments(parser, all), ParseOk);
+  return ReadClassifyCommand(parser);
+}
+
+TEST(TrainingOptions, AcceptedValues) {
+  struct Case {
+    std::vector<std::string> arguments;
+    double cost;
+    int folds;
+    bool search_cost;
+    bool balance_classes;
+    int threads;
+  };
+  const Case cases[] = {
+      {{"-t"}, 0.01, 0, false, false, 0},
+      {{"-t", "-c", "0.5"}, 0.5, 0, false, false, 0},
+      {{"-t", "--cost=1e-3"}, 1e-3, 0, false, false, 0},
+      {{"-t", "--cost", "2.5E+2"}, 250, 0, false, false, 0},
+      {{"-t", "--cost", ".25"}, 0.25, 0, false, false, 0},
+      {{"-t", "--cost", "7."}, 7, 0, false, false, 0},
+      {{"-t", "--cost", "1e-310"}, 1e-310, 0, false, false, 0},
+      {{"-t", "--folds", "2"}, 0.01, 2, false, false, 0},
+      {{"-t", "--folds", "100", "--threads", "3"}, 0.01, 100, false, false, 3},
+      {{"-t", "--search_cost"}, 0.01, 5, true, false, 0},
+      {{"-t", "--search_cost", "--folds", "10", "--threads", "256"}, 0.01, 10, true, false, 256},
+      {{"-t", "--balance_classes", "-c", "4"}, 4, 0, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const ClassifyCommand command = CommandOf(c.arguments);
+    EXPECT_EQ(command.refusal, "");
+    EXPECT_EQ(command.training.cost, c.cost);
+    EXPECT_EQ(command.training.folds, c.folds);
+    EXPECT_EQ(command.training.search_cost, c.search_cost);
+    EXPECT_EQ(command.training.balance_classes, c.balance_classes);
+    EXPECT_EQ(command.training.threads, c.threads);
+  }
+}
+
+TEST(TrainingOptions, RefusalsNameTheOptionAndItsRule) {
+  const std::string cost_rule =
+      "Option --cost takes a cost C > 0 as a finite number in plain decimal or exponent form "
+      "(such as 0.01 or 1e-3), not \"";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string refusal;
+  };
+  std::vector<Case> cases;
+  // "--option=" with nothing after it is an unknown option to the parser; an
+  // empty value comes as an element of its own.
+  const auto given = [](const std::string& option, const std::string& value) {
+    return value.empty() ? std::vector<std::string>{"-t", "--" + option, value}
+                         : std::vector<std::string>{"-t", "--" + option + "=" + value};
+  };
+  for (const std::string bad : {"0", "0.0", "-1", "+1", "nan", "inf", "1e400", "0.01x", "", " 1",
+                                "0x1p-3", "1e", "e5", ".", "1,5", "1e-400"}) {
+    cases.push_back({given("cost", bad), cost_rule + bad + "\"."});
+  }
+  for (const std::string bad : {"1", "0", "101", "-3", "2.0", "", "5x", "99999999999"}) {
+    cases.push_back(
+        {given("folds", bad),
+         "Option --folds takes a whole number of folds from 2 to 100, not \"" + bad + "\"."});
+  }
+  for (const std::string bad : {"0", "257", "two"}) {
+    cases.push_back(
+        {{"-t", "--folds", "3", "--threads=" + bad},
+         "Option --threads takes a whole number of threads from 1 to 256, not \"" + bad + "\"."});
+  }
+  for (const std::string option : {"--search_cost", "--balance_classes"}) {
+    cases.push_back({{"-p", "-l", "out.txt", option},
+                     "Option " + option + " tunes the training: give it with --train."});
+  }
+  cases.push_back({{"-c", "0.1"}, "Option --cost tunes the training: give it with --train."});
+  cases.push_back({{"-t", "--search_cost", "-c", "0.1"},
+                   "Options --cost and --search_cost both set the cost: give one of them."});
+  cases.push_back({{"-t", "--threads", "2"},
+                   "Option --threads sets the threads of the cross-validation: give it with "
+                   "--folds or --search_cost."});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_EQ(CommandOf(c.arguments).refusal, c.refusal);
+  }
+}
+
+TEST(TrainingOptions, ReadOnlyWhereTheParserDefinesThem) {
+  // classify's five options alone (a parser without the training options)
+  // give the default training.
+  ArgvParser parser;
+  DefineClassifyOptions(parser);
+  ASSERT_EQ(ParseArguments(parser, {"-d", "a", "-m", "b", "-t"}), ParseOk);
+  const ClassifyCommand command = ReadClassifyCommand(parser);
+  EXPECT_EQ(command.refusal, "");
+  EXPECT_EQ(command.training.cost, 0.01);
+  EXPECT_FALSE(command.training.cross_validates());
+}
+
+}  // namespace
