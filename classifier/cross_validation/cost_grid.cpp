@@ -35,20 +35,31 @@ int FirstLog2Cost(std::size_t rows, double largest_squared_norm) {
 CostGrid::CostGrid(int first_log2_cost)
     : first_log2_cost_(std::min(first_log2_cost, kLastLog2Cost)) {}
 
+bool CostGrid::Tried(int log2_cost) const {
+  return std::any_of(points_.begin(), points_.end(),
+                     [log2_cost](const GridPoint& point) { return point.log2_cost == log2_cost; });
+}
+
 bool CostGrid::WalkedUp() const {
-  if (walked_ == 0) return false;
-  return points_[walked_ - 1].log2_cost + kStep > kLastLog2Cost || below_best_ >= kFallingPoints ||
-         walked_ - 1 - best_walked_ >= static_cast<std::size_t>(kFlatPoints);
+  if (!fine_) return false;
+  // The points by cost, highest first.
+  std::vector<const GridPoint*> by_cost;
+  for (const GridPoint& point : points_) by_cost.push_back(&point);
+  std::sort(by_cost.begin(), by_cost.end(),
+            [](const GridPoint* a, const GridPoint* b) { return a->log2_cost > b->log2_cost; });
+  const int highest = by_cost.front()->log2_cost;
+  if (highest >= kLastLog2Cost || highest - Best().log2_cost >= kFlatPoints) return true;
+  if (by_cost.size() < static_cast<std::size_t>(kFallingPoints)) return false;
+  for (int k = 0; k < kFallingPoints; ++k) {
+    if (by_cost[static_cast<std::size_t>(k)]->mean >= Best().mean) return false;
+  }
+  return true;
 }
 
 std::vector<int> CostGrid::Beside() const {
   std::vector<int> beside;
-  const int best = points_[best_walked_].log2_cost;
-  for (int k : {best - 1, best + 1}) {
-    if (k < first_log2_cost_ || k > kLastLog2Cost) continue;
-    bool tried = false;
-    for (const GridPoint& point : points_) tried |= point.log2_cost == k;
-    if (!tried) beside.push_back(k);
+  for (int k : {Best().log2_cost - 1, Best().log2_cost + 1}) {
+    if (k >= first_log2_cost_ && k <= kLastLog2Cost && !Tried(k)) beside.push_back(k);
   }
   return beside;
 }
@@ -58,30 +69,30 @@ bool CostGrid::Done() const {
 }
 
 int CostGrid::NextLog2Cost() const {
-  if (walked_ == 0) return first_log2_cost_;
-  if (!WalkedUp()) return points_[walked_ - 1].log2_cost + kStep;
-  return Beside().front();
+  if (points_.empty()) return first_log2_cost_;
+  if (!fine_) return points_.back().log2_cost + 2;
+  if (WalkedUp()) return Beside().front();
+  int next = fine_from_ + 1;
+  while (Tried(next)) ++next;
+  return next;
 }
 
 void CostGrid::Record(GridPoint point) {
-  const bool walking = !WalkedUp();
   points_.push_back(std::move(point));
   const std::size_t index = points_.size() - 1;
-  const double mean = points_[index].mean;
-  // The best mean; among equal means the smaller cost, which the walk up
-  // meets first but a point beside the best may bring later.
-  if (index == 0 || mean > points_[best_].mean ||
-      (mean == points_[best_].mean && points_[index].log2_cost < points_[best_].log2_cost)) {
+  const GridPoint& added = points_[index];
+  if (index == 0 || added.mean > Best().mean ||
+      (added.mean == Best().mean && added.log2_cost < Best().log2_cost)) {
     best_ = index;
   }
-  if (!walking) return;
-  ++walked_;
-  if (index == 0 || mean > points_[best_walked_].mean) {
-    best_walked_ = index;
-    below_best_ = 0;
-  } else if (mean < points_[best_walked_].mean) {
-    ++below_best_;
-  } else {
-    below_best_ = 0;
+  if (fine_) return;
+  // Steps of 4 end where one rises little, or where the next would pass the
+  // last cost; the walk then goes on from the cost before that step.
+  if (index > 0 && added.mean - points_[index - 1].mean < kSteepRise) {
+    fine_ = true;
+    fine_from_ = points_[index - 1].log2_cost;
+  } else if (added.log2_cost + 2 > kLastLog2Cost) {
+    fine_ = true;
+    fine_from_ = added.log2_cost;
   }
 }

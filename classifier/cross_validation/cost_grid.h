@@ -24,19 +24,23 @@ GridPoint Summarise(int log2_cost, std::vector<double> fold_precisions);
 // class is under-fit.
 int FirstLog2Cost(std::size_t rows, double largest_squared_norm);
 
-// The walk goes up in steps of 4 (two powers of two) from the first cost,
-// each classifier starting from its solution at the cost before, until the
-// mean precision has clearly passed its peak; then it tries the two powers
-// of two beside the best cost, and chooses the best mean of all.
+// The walk goes up from the first cost in steps of 4 (two powers of two)
+// while the mean precision climbs steeply, then in steps of 2 from the cost
+// before the last step up, so that the power of two it stepped over is
+// tried too; it stops once the mean precision has clearly passed its peak.
+// Each classifier starts from its solution at the cost before. The choice is
+// the best mean of all, the smaller cost on a tie.
 class CostGrid {
  public:
   // The walk never goes beyond 2^kLastLog2Cost.
   static constexpr int kLastLog2Cost = 10;
-  static constexpr int kStep = 2;  // in powers of two
-  // The walk up stops after this many costs in a row below the best mean,
-  static constexpr int kFallingPoints = 2;
-  // or after this many without a better one (a plateau).
-  static constexpr int kFlatPoints = 4;
+  // Steps of 4 go on while a step raises the mean precision by this much.
+  static constexpr double kSteepRise = 0.02;
+  // The walk stops once the costs of this many highest powers of two tried
+  // are all below the best mean,
+  static constexpr int kFallingPoints = 3;
+  // or the best lies this many powers of two below the highest (a plateau).
+  static constexpr int kFlatPoints = 8;
 
   explicit CostGrid(int first_log2_cost);
 
@@ -52,14 +56,14 @@ class CostGrid {
   const GridPoint& Best() const { return points_[best_]; }
 
  private:
+  bool Tried(int log2_cost) const;
   bool WalkedUp() const;
-  // The costs beside the best of the walk up still to try.
+  // The costs beside the best still to try, once the walk is up.
   std::vector<int> Beside() const;
 
   int first_log2_cost_;
   std::vector<GridPoint> points_;
-  std::size_t walked_ = 0;       // points of the walk up (the first ones)
-  std::size_t best_ = 0;         // of all points
-  std::size_t best_walked_ = 0;  // of the walk up
-  int below_best_ = 0;           // the latest points of the walk up in a row below its best
+  std::size_t best_ = 0;
+  bool fine_ = false;  // in steps of 2 from fine_from_ on
+  int fine_from_ = 0;
 };

@@ -60,8 +60,8 @@ double CrossValidate(const CompactRows& rows, const std::vector<std::string>& na
   while (!grid.Done()) {
     const int log2_cost = grid.NextLog2Cost();
     // Up the walk each cost starts from the solutions of the one before;
-    // beside the best, from those of the nearest cost below that are kept.
-    if (!grid.points().empty() && log2_cost != grid.points().back().log2_cost + CostGrid::kStep) {
+    // back down, from those of the nearest cost below that are kept.
+    if (!grid.points().empty() && log2_cost < grid.points().back().log2_cost) {
       const auto above = kept.lower_bound(log2_cost);
       if (above != kept.begin()) training.StartFrom(std::prev(above)->second);
     }
