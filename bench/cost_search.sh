@@ -30,10 +30,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" --target classify evaluate features fashion_mnist_to_bmp \
-  >/dev/null
-bin=$(pwd)/build/bin
+# BIN: the programs of another build instead (they are not built then).
+if [ -z "${BIN:-}" ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build -j "$(nproc)" --target classify evaluate features fashion_mnist_to_bmp \
+    >/dev/null
+fi
+bin=${BIN:-$(pwd)/build/bin}
 data=build/bench-data/${train}_${test}
 if [ ! -f "$data/test.txt" ]; then
   rm -rf "$data"

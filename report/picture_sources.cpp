@@ -1,5 +1,7 @@
 #include "report/picture_sources.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -31,8 +33,17 @@ bool NextLine(std::istreambuf_iterator<char>& at, std::string* line, bool* too_l
 
 bool LoadPictureSources(const std::string& path, const std::set<std::string>& wanted,
                         TPictureSources* sources, std::string* error) {
-  std::ifstream file;
-  if (path.find('\0') == std::string::npos) file.open(path, std::ios::binary);
+  // A device or a folder would give no end, or nothing a file gives.
+  struct stat status {};
+  if (path.find('\0') != std::string::npos || stat(path.c_str(), &status) != 0) {
+    *error = "cannot read the sources file " + QuotedPath(path);
+    return false;
+  }
+  if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+    *error = "the sources file " + QuotedPath(path) + " is not a file";
+    return false;
+  }
+  std::ifstream file(path, std::ios::binary);
   if (!file) {
     *error = "cannot read the sources file " + QuotedPath(path);
     return false;
@@ -42,7 +53,13 @@ bool LoadPictureSources(const std::string& path, const std::set<std::string>& wa
   std::string line;
   bool too_long = false;
   TPictureSources found;
+  std::size_t bytes = 0;
   for (std::size_t number = 1; NextLine(at, &line, &too_long); ++number) {
+    bytes += line.size() + 1;
+    if (bytes > kMaxSourcesFileBytes) {
+      *error = "the sources file " + QuotedPath(path) + " is larger than 1 GiB";
+      return false;
+    }
     const std::string where =
         "line " + std::to_string(number) + " of the sources file " + QuotedPath(path);
     if (too_long) {

@@ -13,15 +13,18 @@
 // file's folder in front (as the lists' names are).
 using TPictureSources = std::map<std::string, std::string>;
 
-// A line longer than this is no line of a sources file.
+// A line longer than this is no line of a sources file, and a file larger
+// than this (a hundred times prepare's file for a million pictures) no
+// sources file.
 constexpr std::size_t kMaxSourceLineBytes = 64 * 1024;
+constexpr std::size_t kMaxSourcesFileBytes = std::size_t{1} << 30;
 
 // Reads the sources of the pictures in wanted (paths as the ground truth
 // gives them) from the file at path, keeping no others, so that a large file
 // costs no more memory than the pictures shown. Blank lines are skipped; CR
 // LF line ends read like LF; a UTF-8 byte order mark at the start is skipped.
-// Returns false with the reason in *error for a file that cannot be read, a
-// line without a blank between picture and source, and a line that is too
-// long.
+// Returns false with the reason in *error for a file that cannot be read or
+// is neither a regular file nor a pipe, a line without a blank between
+// picture and source, a line that is too long, and a file that is too large.
 bool LoadPictureSources(const std::string& path, const std::set<std::string>& wanted,
                         TPictureSources* sources, std::string* error);

@@ -225,6 +225,11 @@ TEST_F(ReportPage, RefusesABadSourcesFileAndWritesNoPage) {
   const ProgramRun missing = Report({"-s", "data/none.txt"});
   EXPECT_EQ(missing.err,
             "Error! Cannot write the report: cannot read the sources file \"data/none.txt\"\n");
+  // A device never ends: refused unread.
+  const ProgramRun device = Report({"-s", "/dev/zero"});
+  EXPECT_EQ(device.err,
+            "Error! Cannot write the report: the sources file \"/dev/zero\" is not a file\n");
+  EXPECT_EQ(device.status, 1);
   // The page never takes the sources file's place.
   dir_.Write("data/sources.txt", "b.bmp x\n");
   const ProgramRun over = RunProgram(
