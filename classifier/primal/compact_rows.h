@@ -1,8 +1,8 @@
 #pragma once
-// The feature vectors of one process's share as training rows, kept compactly:
-// only the non-zero values, each a 16-bit feature index and a 32-bit float
-// (6 bytes, against 16 for a LIBLINEAR node). Rows live in large blocks that
-// never move, so that growing never copies what is held.
+// Feature vectors as training rows (a process's share in classify-mpi, the
+// list in classify's cross-validation), kept compactly: only the non-zero values, each a 16-bit
+// feature index and a 32-bit float (6 bytes, against 16 for a LIBLINEAR node). Rows live in large
+// blocks that never move, so that growing never copies what is held.
 
 #include <cstddef>
 #include <cstdint>
