@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "messages/quoted_path.h"
 #include "output/removal_on_signal.h"
@@ -73,6 +74,88 @@ bool IsEmptyFolder(const std::string& path) {
   return std::filesystem::is_empty(path, error) && !error;
 }
 
+// The names an earlier run listed in its sources.txt ("picture source" a
+// line): the pictures it wrote.
+std::set<std::string> WrittenPictures(const std::string& folder) {
+  std::set<std::string> pictures;
+  std::ifstream sources(folder + "/sources.txt", std::ios::binary);
+  for (std::string line; std::getline(sources, line);) {
+    pictures.insert(line.substr(0, line.find(' ')));
+  }
+  return pictures;
+}
+
+// The first entry below folder/relative that no run of this program wrote
+// (not among pictures, a link, or deeper than a run writes); empty when
+// there is none.
+std::string ForeignBelow(const std::string& folder, const std::string& relative,
+                         const std::set<std::string>& pictures, int depth) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder + "/" + relative, error);
+  if (error) return relative;
+  std::set<std::string> names;
+  for (const auto& entry : entries) names.insert(entry.path().filename().string());
+  for (const std::string& name : names) {
+    const std::string path = relative + "/" + name;
+    struct stat status;
+    if (lstat((folder + "/" + path).c_str(), &status) != 0) return path;
+    if (S_ISDIR(status.st_mode) && depth > 0) {
+      const std::string foreign = ForeignBelow(folder, path, pictures, depth - 1);
+      if (!foreign.empty()) return foreign;
+    } else if (!S_ISREG(status.st_mode) || pictures.count(path) == 0) {
+      return path;
+    }
+  }
+  return "";
+}
+
+// The first entry of an earlier result that no run of this program wrote:
+// everything but its lists, names, sources, marker and the pictures its
+// sources.txt names. Empty when there is none.
+std::string ForeignEntry(const std::string& folder) {
+  const std::set<std::string> written_files = {kMarkerName, "train.txt", "val.txt",
+                                               "test.txt",  "names.txt", "sources.txt"};
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return ".";
+  std::set<std::string> names;
+  for (const auto& entry : entries) names.insert(entry.path().filename().string());
+  for (const std::string& name : names) {
+    struct stat status;
+    if (lstat((folder + "/" + name).c_str(), &status) != 0) return name;
+    if (name == "pictures" && S_ISDIR(status.st_mode)) {
+      // pictures/<split>/<class>/<name>.bmp at the deepest.
+      const std::string foreign = ForeignBelow(folder, name, WrittenPictures(folder), 2);
+      if (!foreign.empty()) return foreign;
+    } else if (!S_ISREG(status.st_mode) || written_files.count(name) == 0) {
+      return name;
+    }
+  }
+  return "";
+}
+
+// An earlier result may be replaced only while it holds nothing else.
+bool HoldsOnlyAnEarlierResult(const std::string& folder, std::string* error) {
+  const std::string foreign = ForeignEntry(folder);
+  if (foreign.empty()) return true;
+  return Fail("the output folder " + QuotedPath(folder) + " holds " +
+                  QuotedPath(folder + "/" + foreign) +
+                  ", which no earlier run of prepare wrote: it is left as it is (move it away, or "
+                  "choose another output)",
+              error);
+}
+
+// Only an empty folder or an earlier result holding nothing else.
+bool MayBeReplaced(const std::string& folder, std::string* error) {
+  if (IsEmptyFolder(folder)) return true;
+  if (!HasMarker(folder)) {
+    return Fail("the output folder " + QuotedPath(folder) +
+                    " exists and holds no earlier result of this program: it is left as it is",
+                error);
+  }
+  return HoldsOnlyAnEarlierResult(folder, error);
+}
+
 void RemoveTree(const std::string& path) {
   std::error_code ignored;
   std::filesystem::remove_all(path, ignored);
@@ -123,11 +206,7 @@ bool BeginOutputFolder(const std::string& root, const std::string& out, OutputFo
     if (!IsFolder(folder->final_path)) {
       return Fail("the output " + QuotedPath(out) + " exists and is not a folder", error);
     }
-    if (!HasMarker(folder->final_path) && !IsEmptyFolder(folder->final_path)) {
-      return Fail("the output folder " + QuotedPath(out) +
-                      " exists and holds no earlier result of this program: it is left as it is",
-                  error);
-    }
+    if (!MayBeReplaced(folder->final_path, error)) return false;
   }
 
   folder->staging =
@@ -160,6 +239,11 @@ bool FinishOutputFolder(const OutputFolder& folder, std::string* error) {
   // An earlier result is exchanged with the new one in one step, so that the
   // output path always names a whole data set; the old one then goes.
   const bool replace = Exists(folder.final_path);
+  // What a user saved there while this run was busy stays too.
+  if (replace && !MayBeReplaced(folder.final_path, error)) {
+    AbandonOutputFolder(folder);
+    return false;
+  }
   int moved = replace ? renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD,
                                   folder.final_path.c_str(), RENAME_EXCHANGE)
                       : rename(folder.staging.c_str(), folder.final_path.c_str());

@@ -245,11 +245,27 @@ TEST(PrepareProgram, TheOutputFolderIsReplacedOnlyWhenItIsAnEarlierResult) {
   EXPECT_NE(run.err.find("lies inside the picture folder"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir / "photos/a/set"));
 
-  // An earlier result is replaced whole: what was added to it goes.
+  // An earlier result is replaced only while it holds nothing but what a run
+  // wrote: a user's file beside it or among its pictures stays, the run is
+  // refused naming it.
   ASSERT_EQ(Prepare({"-i", dir / "photos", "-o", dir / "set"}).status, 0);
-  WriteFileBytes(dir / "set/extra.txt", "old");
+  for (const char* theirs : {"model.txt", "pictures/a/report.html", "pictures/a/9.bmp",
+                             "pictures/c/0.bmp", "pictures/val.txt"}) {
+    WriteFileBytes(dir / "set" + "/" + theirs, "mine");
+    run = Prepare({"-i", dir / "photos", "-o", dir / "set", "-s", "16"});
+    EXPECT_EQ(run.status, 1) << theirs;
+    EXPECT_NE(run.err.find("holds \"" + (dir / "set") + "/" + theirs + "\", which no earlier run"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFile(dir / "set" + "/" + theirs), "mine");
+    EXPECT_EQ(ReadSquareBmp(dir / "set/pictures/a/0.bmp", 32).size(), 32u * 32 * 3);
+    fs::remove(dir / "set" + "/" + theirs);
+  }
+  fs::create_symlink("train.txt", dir / "set/link.txt");
+  run = Prepare({"-i", dir / "photos", "-o", dir / "set", "-s", "16"});
+  EXPECT_NE(run.err.find("link.txt\", which no earlier run"), std::string::npos) << run.err;
+  fs::remove(dir / "set/link.txt");
   ASSERT_EQ(Prepare({"-i", dir / "photos", "-o", dir / "set/", "-s", "16"}).status, 0);
-  EXPECT_FALSE(fs::exists(dir / "set/extra.txt"));
   EXPECT_EQ(ReadSquareBmp(dir / "set/pictures/a/0.bmp", 16).size(), 16u * 16 * 3);
 
   // A run that makes nothing leaves the earlier result and no staging folder.
