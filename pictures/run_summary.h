@@ -9,6 +9,7 @@
 struct ClassCount {
   std::string name;
   std::size_t train = 0;
+  std::size_t val = 0;
   std::size_t test = 0;
 };
 

@@ -19,12 +19,12 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
   return true;
 }
 
-bool WriteList(const std::string& path, const std::vector<ListedPicture>& pictures, bool test,
-               std::string* error) {
+bool WriteList(const std::string& path, const std::vector<ListedPicture>& pictures,
+               PictureList list, std::string* error) {
   TFileList entries;
   std::vector<std::int32_t> labels;
   for (const ListedPicture& picture : pictures) {
-    if (picture.test != test) continue;
+    if (picture.list != list) continue;
     entries.push_back({picture.name, picture.label});
     labels.push_back(picture.label);
   }
@@ -46,8 +46,9 @@ std::string NamesFileName(const std::string& folder_name) {
 
 bool WriteDataSetLists(const std::string& folder, const std::vector<ListedPicture>& pictures,
                        const std::vector<std::string>& class_names, std::string* error) {
-  if (!WriteList(folder + "/train.txt", pictures, false, error) ||
-      !WriteList(folder + "/test.txt", pictures, true, error)) {
+  if (!WriteList(folder + "/train.txt", pictures, PictureList::kTrain, error) ||
+      !WriteList(folder + "/val.txt", pictures, PictureList::kVal, error) ||
+      !WriteList(folder + "/test.txt", pictures, PictureList::kTest, error)) {
     return false;
   }
   if (!class_names.empty()) {

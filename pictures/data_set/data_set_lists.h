@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
+enum class PictureList { kTrain, kVal, kTest };
+
 struct ListedPicture {
   std::string name;  // relative to the data set folder
   std::int32_t label = 0;
   std::string source;  // the file it was made from
-  bool test = false;
+  PictureList list = PictureList::kTrain;
 };
 
-// folder/train.txt and folder/test.txt (those with entries, or all when
-// write_empty), folder/names.txt when class_names is not empty, and
+// folder/train.txt, folder/val.txt and folder/test.txt (those with
+// entries), folder/names.txt when class_names is not empty, and
 // folder/sources.txt, each picture in the order given. False with the reason
 // in *error.
 bool WriteDataSetLists(const std::string& folder, const std::vector<ListedPicture>& pictures,

@@ -195,6 +195,65 @@ TEST(PrepareProgram, LayoutsAndOddFilesGiveTheirLists) {
   }
 }
 
+TEST(PrepareProgram, SplitTreesAreKeptInAnyCaseAndOddOnesRefused) {
+  struct Case {
+    std::vector<std::string> tops;
+    // The lists written ("train.txt=Train val.txt=val"): which top folder
+    // each takes; empty when the run is refused with said.
+    std::map<std::string, std::string> lists;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"train", "val", "test"},
+       {{"train.txt", "train"}, {"val.txt", "val"}, {"test.txt", "test"}},
+       ""},
+      {{"TRAIN", "Val", "test"},
+       {{"train.txt", "TRAIN"}, {"val.txt", "Val"}, {"test.txt", "test"}},
+       ""},
+      {{"Train", "Test"}, {{"train.txt", "Train"}, {"test.txt", "Test"}}, ""},
+      {{"train", "Val"}, {{"train.txt", "train"}, {"test.txt", "Val"}}, ""},
+      {{"train", "cat", "test"},
+       {},
+       "holds the split folders \"test\", \"train\" beside the class"},
+      {{"Test", "dog"}, {}, "holds the split folder \"Test\" beside the class folder \"dog\""},
+      {{"test", "val"}, {}, "without a train folder"},
+      {{"train", "Train", "test"}, {}, "one split folder under two names"},
+      {{"train"}, {}, "holds only the split folder \"train\""},
+  };
+  const PixelAt grey = [](int x, int) {
+    return Rgba{static_cast<std::uint8_t>(x * 4), 90, 90, 255};
+  };
+  const std::string png = PictureBytes(".png", 20, 20, grey);
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const std::string& top : c.tops) {
+      WriteFileBytes(dir / "photos" + "/" + top + "/cat/1.png", png);
+      WriteFileBytes(dir / "photos" + "/" + top + "/dog/2.png", png);
+    }
+    const ProgramRun run = Prepare({"-i", dir / "photos", "-o", dir / "set"});
+    const std::string tops = ::testing::PrintToString(c.tops);
+    if (c.lists.empty()) {
+      EXPECT_EQ(run.status, 1) << tops;
+      EXPECT_NE(run.err.find(c.said), std::string::npos) << tops << run.err;
+      EXPECT_FALSE(fs::exists(dir / "set")) << tops;
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << tops << run.err;
+    EXPECT_EQ(ReadFile(dir / "set/names.txt"), "0 cat\n1 dog\n") << tops;
+    for (const char* list : {"train.txt", "val.txt", "test.txt"}) {
+      const auto found = c.lists.find(list);
+      if (found == c.lists.end()) {
+        EXPECT_FALSE(fs::exists(dir / "set" + "/" + list)) << tops << list;
+        continue;
+      }
+      EXPECT_EQ(ReadFile(dir / "set" + "/" + list), "pictures/" + found->second +
+                                                        "/cat/1.bmp 0\npictures/" + found->second +
+                                                        "/dog/2.bmp 1\n")
+          << tops;
+    }
+  }
+}
+
 TEST(PrepareProgram, UnreadableFilesAndFoldersArePassedOverWithTheirReason) {
   if (getuid() != 0) GTEST_SKIP() << "needs root, to act as a user without rights";
   TempDir dir;
