@@ -1,7 +1,5 @@
 #include "pictures/data_set/stable_split.h"
 
-#include <algorithm>
-
 std::uint64_t Fnv1a64(const std::string& text) {
   std::uint64_t hash = 14695981039346656037ull;
   for (unsigned char c : text) {
@@ -18,18 +16,6 @@ double SplitPosition(const std::string& relative_path) {
 
 std::vector<bool> ChooseTestPictures(const std::vector<double>& positions, double share) {
   std::vector<bool> test(positions.size(), false);
-  if (share <= 0 || positions.size() < 2) return test;
-  std::size_t tests = 0;
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    test[i] = positions[i] < share;
-    tests += test[i] ? 1 : 0;
-  }
-  if (tests == 0) {
-    test[static_cast<std::size_t>(std::min_element(positions.begin(), positions.end()) -
-                                  positions.begin())] = true;
-  } else if (tests == positions.size()) {
-    test[static_cast<std::size_t>(std::max_element(positions.begin(), positions.end()) -
-                                  positions.begin())] = false;
-  }
+  for (std::size_t i = 0; i < positions.size(); ++i) test[i] = positions[i] < share;
   return test;
 }

@@ -12,7 +12,7 @@ TEST(Fnv1a64, GivesThePublishedValues) {
   EXPECT_EQ(Fnv1a64("foobar"), 0x85944171f73967e8ull);
 }
 
-TEST(ChooseTestPictures, FollowsTheShareAndKeepsBothListsFilled) {
+TEST(ChooseTestPictures, FollowsTheShareForEachPictureAlone) {
   struct Case {
     std::vector<double> positions;
     double share;
@@ -21,16 +21,31 @@ TEST(ChooseTestPictures, FollowsTheShareAndKeepsBothListsFilled) {
   const Case cases[] = {
       {{0.1, 0.5, 0.9}, 0.2, {true, false, false}},
       {{0.1, 0.15, 0.9}, 0.2, {true, true, false}},
-      // None below the share: the lowest goes to test.
-      {{0.7, 0.5, 0.9}, 0.2, {false, true, false}},
-      // All below: the highest stays for training.
-      {{0.1, 0.05, 0.15}, 0.2, {true, true, false}},
-      // One picture trains; a share of 0 tests nothing.
-      {{0.01}, 0.5, {false}},
-      {{0.01, 0.02}, 0.0, {false, false}},
+      // None below the share, or all: no picture is moved to fill a list.
+      {{0.7, 0.5, 0.9}, 0.2, {false, false, false}},
+      {{0.1, 0.05, 0.15}, 0.2, {true, true, true}},
+      {{0.01}, 0.5, {true}},
+      // A share of 0 tests nothing, even a position of 0.
+      {{0.0, 0.02}, 0.0, {false, false}},
       {{}, 0.3, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ChooseTestPictures(c.positions, c.share), c.test);
+}
+
+TEST(ChooseTestPictures, APictureAddedToASmallClassMovesNoneOfTheOthers) {
+  // Classes of one to five pictures, each grown by one: the pictures there
+  // before keep their lists, whatever the new one's position.
+  for (int cls = 0; cls < 200; ++cls) {
+    std::vector<double> positions;
+    std::vector<bool> before;
+    for (int n = 0; n < 6; ++n) {
+      positions.push_back(
+          SplitPosition("c" + std::to_string(cls) + "/" + std::to_string(n) + ".png"));
+      const std::vector<bool> after = ChooseTestPictures(positions, 0.3);
+      ASSERT_EQ(std::vector<bool>(after.begin(), after.begin() + n), before) << cls << " " << n;
+      before = after;
+    }
+  }
 }
 
 TEST(ChooseTestPictures, AddedPicturesMoveNoneOfTheOthers) {
