@@ -5,6 +5,7 @@
 #include "labels/data_set/save_predictions.h"
 #include "messages/terminal_text.h"
 #include "output/output_error.h"
+#include "pictures/data_set/distinct_names.h"
 #include "pictures/data_set/written_names.h"
 
 namespace {
@@ -32,8 +33,6 @@ bool WriteList(const std::string& path, const std::vector<ListedPicture>& pictur
   return SavePredictions(entries, labels, path, error);
 }
 
-}  // namespace
-
 std::string NamesFileName(const std::string& folder_name) {
   std::string name = folder_name;
   for (char& c : name) {
@@ -44,6 +43,15 @@ std::string NamesFileName(const std::string& folder_name) {
   return name;
 }
 
+}  // namespace
+
+std::vector<std::string> NamesFileNames(const std::vector<std::string>& folder_names) {
+  std::vector<std::string> names;
+  for (const std::string& folder_name : folder_names) names.push_back(NamesFileName(folder_name));
+  TellApart(&names, folder_names);
+  return names;
+}
+
 bool WriteDataSetLists(const std::string& folder, const std::vector<ListedPicture>& pictures,
                        const std::vector<std::string>& class_names, std::string* error) {
   if (!WriteList(folder + "/train.txt", pictures, PictureList::kTrain, error) ||
@@ -52,9 +60,10 @@ bool WriteDataSetLists(const std::string& folder, const std::vector<ListedPictur
     return false;
   }
   if (!class_names.empty()) {
+    const std::vector<std::string> shown = NamesFileNames(class_names);
     std::string names;
-    for (std::size_t label = 0; label < class_names.size(); ++label) {
-      names += std::to_string(label) + " " + NamesFileName(class_names[label]) + "\n";
+    for (std::size_t label = 0; label < shown.size(); ++label) {
+      names += std::to_string(label) + " " + shown[label] + "\n";
     }
     if (!WriteTextFile(folder + "/names.txt", names, error)) return false;
   }

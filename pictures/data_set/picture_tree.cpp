@@ -142,6 +142,34 @@ std::vector<std::string> VisibleFolders(const std::vector<Entry>& entries) {
   return folders;
 }
 
+// A class folder met twice, once through a link beside it: one class, under
+// the folder's own name (the first link's when every name is a link); the
+// other names are passed over, and get no label.
+void DropLinkedTwins(const std::string& root,
+                     std::vector<std::pair<std::string, std::string>>* class_folders,
+                     Scanner* scanner) {
+  std::vector<std::pair<std::string, std::string>> kept;
+  std::set<FolderId> taken;
+  std::vector<bool> keep(class_folders->size(), true);
+  for (const bool links : {false, true}) {
+    for (std::size_t i = 0; i < class_folders->size(); ++i) {
+      const std::string path = root + "/" + (*class_folders)[i].second;
+      struct stat own;
+      struct stat target;
+      if (lstat(path.c_str(), &own) != 0 || stat(path.c_str(), &target) != 0) continue;
+      if (S_ISLNK(own.st_mode) != links) continue;
+      if (!taken.insert({target.st_dev, target.st_ino}).second) {
+        keep[i] = false;
+        scanner->PassOver(PassedOverKind::kSeenBefore, (*class_folders)[i].second);
+      }
+    }
+  }
+  for (std::size_t i = 0; i < class_folders->size(); ++i) {
+    if (keep[i]) kept.push_back((*class_folders)[i]);
+  }
+  *class_folders = std::move(kept);
+}
+
 std::string Lowercase(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -265,6 +293,8 @@ bool ScanPictureTree(const std::string& root, PictureTree* tree, std::string* er
     tree->layout = TreeLayout::kClasses;
     scanner.FindClasses("", top, GivenSplit::kNone, &class_folders, &splits);
   }
+
+  DropLinkedTwins(root, &class_folders, &scanner);
 
   // Labels follow the byte order of the class names; a class met in both
   // splits is one class.

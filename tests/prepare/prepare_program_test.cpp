@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -252,6 +253,42 @@ TEST(PrepareProgram, SplitTreesAreKeptInAnyCaseAndOddOnesRefused) {
           << tops;
     }
   }
+}
+
+TEST(PrepareProgram, ClassFoldersStayApartAndALinkedFolderIsOneClass) {
+  TempDir dir;
+  const std::string png = PictureBytes(".png", 20, 20, [](int x, int) {
+    return Rgba{static_cast<std::uint8_t>(x * 4), 90, 90, 255};
+  });
+  // Three folders with one safe name, each with its own picture.
+  for (const char* cls : {"a\tb", "a\nb", "a b"}) {
+    WriteFileBytes(dir / "clash" + "/" + cls + "/1.png", png);
+  }
+  ProgramRun run = Prepare({"-i", dir / "clash", "-o", dir / "clash_set", "--test_share", "0"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> listed = Lines(ReadFile(dir / "clash_set/train.txt"));
+  const std::vector<std::string> names = Lines(ReadFile(dir / "clash_set/names.txt"));
+  ASSERT_EQ(listed.size(), 3u);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 3u);
+  std::set<std::string> folders;
+  for (const std::string& line : listed) folders.insert(fs::path(line).parent_path().string());
+  EXPECT_EQ(folders.size(), 3u) << ReadFile(dir / "clash_set/train.txt");
+
+  // A class folder with links to it sorting before and after it: one class,
+  // under the folder's own name; the links are passed over.
+  WriteFileBytes(dir / "linked/real/1.png", png);
+  WriteFileBytes(dir / "linked/other/2.png", png);
+  fs::create_directory_symlink("real", dir / "linked/alias");
+  fs::create_directory_symlink("real", dir / "linked/zlink");
+  run = Prepare({"-i", dir / "linked", "-o", dir / "linked_set", "--test_share", "0"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir / "linked_set/names.txt"), "0 other\n1 real\n");
+  EXPECT_EQ(ReadFile(dir / "linked_set/train.txt"),
+            "pictures/other/2.bmp 0\npictures/real/1.bmp 1\n");
+  EXPECT_NE(run.err.find("2 folders reached again through a link: \"alias\", \"zlink\""),
+            std::string::npos)
+      << run.err;
 }
 
 TEST(PrepareProgram, UnreadableFilesAndFoldersArePassedOverWithTheirReason) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 #include "pictures/data_set/data_set_lists.h"
+#include "pictures/data_set/distinct_names.h"
 #include "pictures/data_set/stable_split.h"
 #include "pictures/data_set/written_names.h"
 
@@ -81,7 +85,7 @@ TEST(SafeName, KeepsWhatIsSafeAndReplacesTheRest) {
   EXPECT_EQ(SafeName(long_name), std::string(95, 'a'));
 }
 
-TEST(NamesFileName, KeepsTheFolderNameWhereTheNamesFileCanHoldIt) {
+TEST(NamesFileNames, KeepTheFolderNameWhereTheNamesFileCanHoldIt) {
   const std::pair<std::string, std::string> cases[] = {
       {"Ankle boot", "Ankle boot"},
       {"caf\xc3\xa9 au lait", "caf\xc3\xa9 au lait"},
@@ -89,10 +93,56 @@ TEST(NamesFileName, KeepsTheFolderNameWhereTheNamesFileCanHoldIt) {
       {" padded ", "_padded_"},
       {std::string(201, 'x'), std::string(96, 'x')},
   };
-  for (const auto& [folder, name] : cases) EXPECT_EQ(NamesFileName(folder), name) << folder;
+  for (const auto& [folder, name] : cases) {
+    EXPECT_EQ(NamesFileNames({folder}), std::vector<std::string>{name}) << folder;
+  }
 }
 
-TEST(WrittenNames, ShowClassAndNameAndTellClashesApartInPathOrder) {
+// Whether every name is name_start, '-' and 12 hex digits, and no two alike.
+void ExpectHashedAndDistinct(const std::vector<std::string>& names, const std::string& start) {
+  const std::regex hashed(std::regex_replace(start, std::regex(R"([.+*?()\[\]\\])"), R"(\$&)") +
+                          "-[0-9a-f]{12}(\\.bmp)?");
+  for (const std::string& name : names) EXPECT_TRUE(std::regex_match(name, hashed)) << name;
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+}
+
+TEST(NamesFileNames, ClassesThatWouldShareALineAreToldApart) {
+  const std::vector<std::string> shown = NamesFileNames({"a\tb", "a\nb", "a_b"});
+  ExpectHashedAndDistinct(shown, "a_b");
+}
+
+TEST(TellApart, KeepsWhatDiffersAndNeverGivesOneNameTwice) {
+  std::vector<std::string> names = {"a", "b"};
+  TellApart(&names, {"x", "y"});
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+  // A clash: each gets its own original's hash, the same whatever else
+  // clashes with it.
+  std::vector<std::string> two = {"a", "a"};
+  TellApart(&two, {"x", "y"});
+  ExpectHashedAndDistinct(two, "a");
+  std::vector<std::string> three = {"a", "a", "a"};
+  TellApart(&three, {"z", "x", "y"});
+  EXPECT_EQ(three[1], two[0]);
+  EXPECT_EQ(three[2], two[1]);
+  // An original named like a told-apart name, and one hash shared: numbers.
+  std::vector<std::string> odd = {"a", "a", two[0], two[0]};
+  TellApart(&odd, {"x", "x", "p", "q"});
+  EXPECT_EQ(std::set<std::string>(odd.begin(), odd.end()).size(), odd.size());
+  for (const std::string& name : odd) EXPECT_EQ(name.rfind(two[0], 0), 0u) << name;
+}
+
+TEST(WrittenNames, NamesAlikeInTheirFirstHundredBytesStayApart) {
+  PictureTree tree;
+  tree.layout = TreeLayout::kClasses;
+  tree.classes = {"c"};
+  const std::string shared(100, 'n');
+  for (int i = 0; i < 3000; ++i) {
+    tree.files.push_back({"c/" + shared + std::to_string(i) + ".png", 0, GivenSplit::kNone});
+  }
+  ExpectHashedAndDistinct(WrittenNames(tree), "pictures/c/" + std::string(96, 'n'));
+}
+
+TEST(WrittenNames, ShowClassAndNameAndTellClashesApart) {
   PictureTree tree;
   tree.layout = TreeLayout::kClasses;
   tree.classes = {"dog house", "dog_house"};
@@ -100,15 +150,22 @@ TEST(WrittenNames, ShowClassAndNameAndTellClashesApartInPathOrder) {
                 {"dog house/sub/b c.jpg", 0, GivenSplit::kNone},
                 {"dog house/a.jpg", 0, GivenSplit::kNone},
                 {"dog_house/a.gif", 1, GivenSplit::kNone}};
-  EXPECT_EQ(WrittenNames(tree), (std::vector<std::string>{
-                                    "pictures/dog_house/a-2.bmp", "pictures/dog_house/sub_b_c.bmp",
-                                    "pictures/dog_house/a.bmp", "pictures/dog_house/a-3.bmp"}));
+  // Two classes with one safe name: apart by the folders' names; then two
+  // files of one class with one stem: apart by their paths.
+  std::vector<std::string> names = WrittenNames(tree);
+  const std::vector<std::string> folders = ClassFolderNames(tree.classes);
+  ExpectHashedAndDistinct(folders, "dog_house");
+  EXPECT_EQ(names[1], "pictures/" + folders[0] + "/sub_b_c.bmp");
+  EXPECT_EQ(names[3], "pictures/" + folders[1] + "/a.bmp");
+  ExpectHashedAndDistinct({names[0], names[2]}, "pictures/" + folders[0] + "/a");
   tree.layout = TreeLayout::kSplit;
+  tree.classes = {"cat"};
   tree.files = {{"train/cat/1.png", 0, GivenSplit::kTrain},
                 {"val/cat/1.png", 0, GivenSplit::kTest}};
   EXPECT_EQ(WrittenNames(tree),
             (std::vector<std::string>{"pictures/train/cat/1.bmp", "pictures/val/cat/1.bmp"}));
   tree.layout = TreeLayout::kFlat;
+  tree.classes = {""};
   tree.files = {{"x y.png", 0, GivenSplit::kNone}};
   EXPECT_EQ(WrittenNames(tree), (std::vector<std::string>{"pictures/x_y.bmp"}));
 }
