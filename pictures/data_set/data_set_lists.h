@@ -22,8 +22,8 @@ struct ListedPicture {
 bool WriteDataSetLists(const std::string& folder, const std::vector<ListedPicture>& pictures,
                        const std::vector<std::string>& class_names, std::string* error);
 
-// The class folders' names as lines of names.txt can hold them: control
-// characters become '_', blanks at either end (which the reader trims) and
+// The class folders' names as lines of names.txt can hold them: escaped as
+// every name is shown (EscapedName), blanks at either end (which the reader trims) and
 // an empty name become the folder's safe name, at most 200 bytes; names
 // that then clash are told apart (TellApart) by the folders' names.
 std::vector<std::string> NamesFileNames(const std::vector<std::string>& folder_names);

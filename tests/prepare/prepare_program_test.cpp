@@ -1,6 +1,7 @@
 // prepare run as a program and as a library, on small trees made on the fly.
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -289,6 +290,83 @@ TEST(PrepareProgram, ClassFoldersStayApartAndALinkedFolderIsOneClass) {
   EXPECT_NE(run.err.find("2 folders reached again through a link: \"alias\", \"zlink\""),
             std::string::npos)
       << run.err;
+}
+
+// A name shown escaped ("\\x" and two hex digits) read back.
+std::string Unescaped(const std::string& shown) {
+  std::string text;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == '\\' && i + 3 < shown.size() && shown[i + 1] == 'x') {
+      text += static_cast<char>(std::stoi(shown.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      text += shown[i];
+    }
+  }
+  return text;
+}
+
+TEST(PrepareProgram, SourcesMapBackToEveryOriginalAndNamesShowTheSameWay) {
+  TempDir dir;
+  const std::string png = PictureBytes(".png", 20, 20, [](int x, int) {
+    return Rgba{static_cast<std::uint8_t>(x * 4), 90, 90, 255};
+  });
+  const std::vector<std::string> originals = {"x\ny.png", "x\\012y.png", "x\\x0ay.png", "x\\y.png",
+                                              "q\"uote.png"};
+  std::set<std::string> wanted;
+  for (const std::string& name : originals) {
+    ASSERT_TRUE(WriteFileBytes(dir / "photos/c" + "/" + name, png));
+    wanted.insert(dir / "photos/c" + "/" + name);
+  }
+  WriteFileBytes(dir / "photos/c/x\\nope.txt", "text");
+  WriteFileBytes(dir / "photos/c\td/1.png", png);
+  const ProgramRun run = Prepare({"-i", dir / "photos", "-o", dir / "set"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::set<std::string> found;
+  for (const std::string& line : Lines(ReadFile(dir / "set/sources.txt"))) {
+    const std::string source = Unescaped(line.substr(line.find(' ') + 1));
+    if (source.find("/photos/c/") != std::string::npos) found.insert(source);
+  }
+  EXPECT_EQ(found, wanted);
+  // The summary and names.txt show names as sources.txt does.
+  EXPECT_NE(run.err.find("\"c/x\\x5cnope.txt\""), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(dir / "set/names.txt"), "0 c\n1 c\\x09d\n");
+  EXPECT_NE(run.err.find("1 \"c\\x09d\": "), std::string::npos) << run.err;
+}
+
+TEST(PrepareProgram, AListThatCannotBeWrittenIsNamedAsAList) {
+  TempDir dir;
+  // Lines of about 110 bytes: the training list outgrows a limit that each
+  // picture fits.
+  const std::string folder = dir / "photos" + "/" + std::string(90, 'c');
+  ASSERT_TRUE(WriteFileBytes(folder + "/0.png", PictureBytes(".png", 20, 20, [](int x, int) {
+                               return Rgba{static_cast<std::uint8_t>(x * 4), 90, 90, 255};
+                             })));
+  for (int n = 1; n < 30; ++n) {
+    fs::create_hard_link(folder + "/0.png", folder + "/" + std::to_string(n) + ".png");
+  }
+  const int status = InChild(
+      [&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{2000, 2000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        PrepareSettings settings;
+        settings.root = dir / "photos";
+        settings.out = dir / "set";
+        settings.side = 16;
+        settings.test_share = 0;
+        std::ostringstream summary;
+        PrepareCounts counts;
+        std::string error;
+        if (PrepareDataSet(settings, summary, &counts, &error)) return 10;
+        if (error.rfind("cannot write the list \"", 0) != 0) return 11;
+        if (error.find("/train.txt\": File too large") == std::string::npos) return 12;
+        return 0;
+      },
+      false);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(dir / "set"));
+  EXPECT_FALSE(fs::exists(dir / ".set.staging"));
 }
 
 TEST(PrepareProgram, UnreadableFilesAndFoldersArePassedOverWithTheirReason) {

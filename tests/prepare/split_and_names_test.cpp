@@ -89,7 +89,8 @@ TEST(NamesFileNames, KeepTheFolderNameWhereTheNamesFileCanHoldIt) {
   const std::pair<std::string, std::string> cases[] = {
       {"Ankle boot", "Ankle boot"},
       {"caf\xc3\xa9 au lait", "caf\xc3\xa9 au lait"},
-      {"two\nlines\r", "two_lines_"},
+      {"two\nlines\r", "two\\x0alines\\x0d"},
+      {"say \"C:\\x\"", "say \\x22C:\\x5cx\\x22"},
       {" padded ", "_padded_"},
       {std::string(201, 'x'), std::string(96, 'x')},
   };
@@ -107,8 +108,10 @@ void ExpectHashedAndDistinct(const std::vector<std::string>& names, const std::s
 }
 
 TEST(NamesFileNames, ClassesThatWouldShareALineAreToldApart) {
-  const std::vector<std::string> shown = NamesFileNames({"a\tb", "a\nb", "a_b"});
-  ExpectHashedAndDistinct(shown, "a_b");
+  // Escaped, "a\tb" and "a\nb" differ; blanks at the ends cannot be kept.
+  EXPECT_EQ(NamesFileNames({"a\tb", "a\nb", "a_b"}),
+            (std::vector<std::string>{"a\\x09b", "a\\x0ab", "a_b"}));
+  ExpectHashedAndDistinct(NamesFileNames({" x", "_x"}), "_x");
 }
 
 TEST(TellApart, KeepsWhatDiffersAndNeverGivesOneNameTwice) {
