@@ -468,7 +468,9 @@ TEST(PrepareProgram, AStoppedRunLeavesTheEarlierResultAndNoStagingFolder) {
     fs::create_hard_link(dir / "large/c/0.png", dir / "large/c/" + std::to_string(n) + ".png");
   }
 
-  for (int signal_number : {SIGTERM, SIGINT}) {
+  // The signals of a user, of batch systems' limits and timers, of a closed
+  // pipe.
+  for (int signal_number : {SIGTERM, SIGINT, SIGXCPU, SIGALRM, SIGUSR1, SIGPIPE}) {
     std::vector<std::string> owned =
         test_support::ArgumentsOf(PREPARE_PROGRAM, {"-i", dir / "large", "-o", dir / "set"});
     std::vector<char*> argv = test_support::ArgvOf(owned);
