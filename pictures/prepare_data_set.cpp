@@ -109,10 +109,16 @@ bool PrepareDataSet(const PrepareSettings& settings, std::ostream& summary_out,
                     PrepareCounts* counts, std::string* error) {
   PictureTree tree;
   if (!ScanPictureTree(settings.root, &tree, error)) return false;
+  if (tree.files.empty()) {
+    *error = "the picture folder " + QuotedPath(settings.root) +
+             " holds no file to make a picture from" +
+             (tree.passed_over.empty() ? "" : " (only hidden, unreadable or passed over entries)");
+    return false;
+  }
   const std::vector<std::string> names = WrittenNames(tree);
 
   OutputFolder folder;
-  if (!BeginOutputFolder(settings.root, settings.out, &folder, error)) return false;
+  if (!BeginOutputFolder(settings.root, settings.out, summary_out, &folder, error)) return false;
   ConversionJob job;
   job.side = settings.side;
   job.threads = settings.threads != 0 ? settings.threads : std::thread::hardware_concurrency();

@@ -41,9 +41,11 @@ std::string RunSummary::Text(const std::string& out, int side,
     val += counted.val;
     test += counted.test;
   }
+  std::string text;
+  if (classes.empty()) return text + PassedOverText();
   const std::string sides = std::to_string(side) + " x " + std::to_string(side);
-  std::string text = "Wrote " + std::to_string(train + val + test) + " pictures of " + sides +
-                     " to " + QuotedPath(out) + ": ";
+  text = "Wrote " + std::to_string(train + val + test) + " pictures of " + sides + " to " +
+         QuotedPath(out) + ": ";
   if (flat) {
     text += std::to_string(test) + " in test.txt, all with label 0.\n";
   } else {
@@ -58,8 +60,12 @@ std::string RunSummary::Text(const std::string& out, int side,
               std::to_string(classes[label].test) + " test\n";
     }
   }
-  if (kinds_.empty()) return text + "Nothing passed over.\n";
-  text += "Passed over " + std::to_string(PassedOver()) + ":\n";
+  return text + PassedOverText();
+}
+
+std::string RunSummary::PassedOverText() const {
+  if (kinds_.empty()) return "Nothing passed over.\n";
+  std::string text = "Passed over " + std::to_string(PassedOver()) + ":\n";
   for (const Kind& kind : kinds_) {
     text += "  " + std::to_string(kind.count) + " " + kind.kind + ": ";
     for (std::size_t i = 0; i < kind.shown.size(); ++i) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -450,6 +451,133 @@ TEST(PrepareProgram, TheOutputFolderIsReplacedOnlyWhenItIsAnEarlierResult) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("no picture could be made"), std::string::npos) << run.err;
   EXPECT_EQ(ReadFile(dir / "set/train.txt"), before);
+  EXPECT_FALSE(fs::exists(dir / ".set.staging"));
+}
+
+TEST(PrepareProgram, OutputsAndPictureFoldersAreToldAsTheyAre) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> make;
+    std::string images, out;
+    int status;
+    std::string said;                // in standard error
+    std::vector<std::string> links;  // still links afterwards
+  };
+  const std::string png = PictureBytes(".png", 20, 20, [](int x, int) {
+    return Rgba{static_cast<std::uint8_t>(x * 4), 90, 90, 255};
+  });
+  const Case cases[] = {
+      {"a dangling link as the output",
+       [](const TempDir& dir) { fs::create_symlink("nowhere", dir / "set"); },
+       "photos",
+       "set",
+       1,
+       "the output \"" + std::string() + "SET\" is a link to \"nowhere\", which does not exist",
+       {"set"}},
+      {"a link to an earlier result",
+       [](const TempDir& dir) {
+         ASSERT_EQ(Prepare({"-i", dir / "photos", "-o", dir / "real"}).status, 0);
+         fs::create_symlink("real", dir / "set");
+       },
+       "photos",
+       "set",
+       0,
+       "Wrote 2 pictures",
+       {"set"}},
+      {"an empty picture folder",
+       [](const TempDir& dir) { fs::create_directory(dir / "empty"); },
+       "empty",
+       "set",
+       1,
+       "the picture folder \"EMPTY\" holds no file to make a picture from",
+       {}},
+      {"a picture folder of text",
+       [](const TempDir& dir) { WriteFileBytes(dir / "text/a/x.txt", "text"); },
+       "text",
+       "set",
+       1,
+       "Passed over 1:\n  1 not pictures: \"a/x.txt\"\nError! Cannot prepare the data set: no "
+       "picture could be made",
+       {}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFileBytes(dir / "photos/a/1.png", png);
+    WriteFileBytes(dir / "photos/b/2.png", png);
+    c.make(dir);
+    const ProgramRun run = Prepare({"-i", dir / c.images, "-o", dir / c.out});
+    std::string said = c.said;
+    for (const auto& [mark, name] : {std::pair<std::string, std::string>{"SET", c.out},
+                                     std::pair<std::string, std::string>{"EMPTY", c.images}}) {
+      const std::size_t at = said.find(mark);
+      if (at != std::string::npos) said.replace(at, mark.size(), dir / name);
+    }
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(said), std::string::npos) << c.what << "\n" << run.err;
+    if (c.status != 0) {
+      EXPECT_EQ(run.err.find("Wrote"), std::string::npos) << c.what;
+    }
+    for (const std::string& link : c.links) EXPECT_TRUE(fs::is_symlink(dir / link)) << c.what;
+    EXPECT_FALSE(fs::exists(dir / ("." + c.out + ".staging"))) << c.what;
+  }
+}
+
+TEST(PrepareProgram, AnotherUsersOutputInAStickyFolderIsRefusedBeforeTheWork) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root, to act as two users";
+  TempDir dir;
+  MakeClassTree(dir / "photos", {"a", "b"}, 2);
+  fs::create_directory(dir / "shared");
+  chmod(dir.path().c_str(), 0755);
+  chmod((dir / "shared").c_str(), 01777);
+  ASSERT_EQ(Prepare({"-i", dir / "photos", "-o", dir / "shared/set"}).status, 0);
+  ASSERT_EQ(chown((dir / "shared/set").c_str(), 4242, 4242), 0);
+  const int status = InChild(
+      [&] {
+        PrepareSettings settings;
+        settings.root = dir / "photos";
+        settings.out = dir / "shared/set";
+        std::ostringstream summary;
+        PrepareCounts counts;
+        std::string error;
+        if (PrepareDataSet(settings, summary, &counts, &error)) return 10;
+        if (error.find("belongs to another user in the sticky folder") == std::string::npos) {
+          return 11;
+        }
+        // Refused before a picture was made.
+        return summary.str().empty() ? 0 : 12;
+      },
+      true);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(dir / "shared/.set.staging"));
+}
+
+TEST(PrepareProgram, ASecondRunOnTheSameOutputWaitsForTheFirst) {
+  TempDir dir;
+  MakeClassTree(dir / "small", {"a", "b"}, 3);
+  const std::string big = PictureBytes(".png", 1500, 1500, [](int x, int y) {
+    return Rgba{static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y * 3), 9, 255};
+  });
+  ASSERT_TRUE(WriteFileBytes(dir / "large/c/0.png", big));
+  for (int n = 1; n < 100; ++n) {
+    fs::create_hard_link(dir / "large/c/0.png", dir / "large/c/" + std::to_string(n) + ".png");
+  }
+  std::vector<std::string> owned =
+      test_support::ArgumentsOf(PREPARE_PROGRAM, {"-i", dir / "large", "-o", dir / "set"});
+  std::vector<char*> argv = test_support::ArgvOf(owned);
+  const pid_t first = fork();
+  if (first == 0) {
+    execv(PREPARE_PROGRAM, argv.data());
+    _exit(127);
+  }
+  for (int wait = 0; wait < 3000 && !fs::exists(dir / ".set.staging/pictures/c/0.bmp"); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Started while the first is busy: it waits, and neither harms the other.
+  const ProgramRun second = Prepare({"-i", dir / "small", "-o", dir / "set"});
+  EXPECT_EQ(test_support::WaitForExit(first), 0);
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.err.find("Waiting for another run of prepare"), std::string::npos) << second.err;
+  EXPECT_EQ(Lines(ReadFile(dir / "set/sources.txt")).size(), 6u);
   EXPECT_FALSE(fs::exists(dir / ".set.staging"));
 }
 
