@@ -1,16 +1,19 @@
 #pragma once
-// A path in double quotes for a one-line message: control characters, quotes
-// and backslashes are escaped, so that no name can break the line. Texts
-// longer than max_shown bytes are cut and end in "...".
+// One way to show a name: control characters, DEL, double quotes and
+// backslashes become "\x" and two hex digits, every other byte (UTF-8
+// included) stays. No name can then break a line or a quoted text, and the
+// original can always be read back: a backslash in the text always begins
+// an escape.
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
 
-inline std::string QuotedPath(const std::string& path, std::size_t max_shown = std::string::npos) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < path.size() && i < max_shown; ++i) {
-    const unsigned char c = static_cast<unsigned char>(path[i]);
+// The first max_shown bytes of text, escaped as above.
+inline std::string EscapedName(const std::string& text, std::size_t max_shown = std::string::npos) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size() && i < max_shown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
@@ -19,6 +22,11 @@ inline std::string QuotedPath(const std::string& path, std::size_t max_shown = s
       out += static_cast<char>(c);
     }
   }
-  if (path.size() > max_shown) out += "...";
-  return out + "\"";
+  return out;
+}
+
+// A path in double quotes for a one-line message, escaped; texts longer than
+// max_shown bytes are cut and end in "...".
+inline std::string QuotedPath(const std::string& path, std::size_t max_shown = std::string::npos) {
+  return "\"" + EscapedName(path, max_shown) + (path.size() > max_shown ? "..." : "") + "\"";
 }

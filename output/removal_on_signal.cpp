@@ -12,7 +12,12 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// Every signal whose default action ends the process and that comes from
+// outside (a user, a batch system's limits, a closed pipe, a timer) rather
+// than from a fault of the program itself.
+constexpr int kSignals[] = {SIGTERM,   SIGINT,  SIGHUP,  SIGQUIT, SIGPIPE,
+                            SIGALRM,   SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+                            SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 // The handler may only touch what is fixed before it can run: buffers of
@@ -106,6 +111,10 @@ void RestoreActionsIfNothingLeft() {
 }
 
 }  // namespace
+
+void AddStoppingSignals(sigset_t* set) {
+  for (int signal_number : kSignals) sigaddset(set, signal_number);
+}
 
 bool RemoveOnSignal(int folder_fd, const std::string& name) {
   if (name.empty() || name.size() >= sizeof registrations_[0].name) return false;

@@ -1,11 +1,20 @@
 #pragma once
 // A named temporary file or folder must not outlive a run that is stopped
-// with SIGTERM, SIGINT, SIGHUP or SIGQUIT: while one exists, those signals
-// remove it before they end the program as they would have. A signal that the
+// by a signal from outside: SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE,
+// SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+// SIGPWR and SIGSTKFLT, every one whose default action ends the program
+// (real-time signals aside, and the faults such as SIGSEGV, which mean a
+// broken program). While one exists, those signals remove it before they
+// end the program as they would have. A signal that the
 // program found ignored stays ignored, and one with a handler of the caller's
 // keeps it.
 
+#include <csignal>
 #include <string>
+
+// Adds the signals above to set (to hold them while a name is made and
+// registered).
+void AddStoppingSignals(sigset_t* set);
 
 // Registers the temporary name in the folder open as folder_fd (which stays
 // open while registered) for removal; false when the name does not fit the

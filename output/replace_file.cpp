@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 #include "output/output_error.h"
@@ -64,7 +67,7 @@ class SignalsHeld {
   SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&held, signal_number);
+    AddStoppingSignals(&held);
     sigprocmask(SIG_BLOCK, &held, &previous_);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
@@ -75,14 +78,65 @@ class SignalsHeld {
   sigset_t previous_;
 };
 
+std::string HostName() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "host";
+  return name;
+}
+
+// ".<kind>.<host>.<pid>." for this process; a number and ".tmp" follow.
+std::string TemporaryPrefix(const char* kind) {
+  return std::string(".") + kind + "." + HostName() + "." + std::to_string(getpid()) + ".";
+}
+
+// Removes the temporaries of kind in the folder that a process of this host
+// left when it was killed (SIGKILL, a crash, power loss): their process is
+// gone. A live process's, and another host's (a shared folder), stay.
+void RemoveLeftTemporariesOf(int folder_fd, const char* kind) {
+  const std::string start = std::string(".") + kind + "." + HostName() + ".";
+  const int listed_fd = openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed_fd < 0) return;
+  DIR* folder = fdopendir(listed_fd);
+  if (folder == nullptr) {
+    close(listed_fd);
+    return;
+  }
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name.size() <= start.size() + 4 || name.compare(0, start.size(), start) != 0 ||
+        name.compare(name.size() - 4, 4, ".tmp") != 0) {
+      continue;
+    }
+    // "<pid>.<number>" between the start and ".tmp".
+    const std::string middle = name.substr(start.size(), name.size() - start.size() - 4);
+    const std::size_t dot = middle.find('.');
+    if (dot == 0 || dot == std::string::npos || dot > 9 ||
+        middle.find_first_not_of("0123456789.") != std::string::npos ||
+        middle.find('.', dot + 1) != std::string::npos) {
+      continue;
+    }
+    const long pid = std::strtol(middle.substr(0, dot).c_str(), nullptr, 10);
+    if (pid <= 0 || pid == getpid()) continue;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      unlinkat(folder_fd, name.c_str(), 0);
+    }
+  }
+  closedir(folder);
+}
+
+void RemoveLeftTemporaries(int folder_fd) {
+  RemoveLeftTemporariesOf(folder_fd, "replace");
+  RemoveLeftTemporariesOf(folder_fd, "scratch");
+}
+
 // Makes a fresh name in the folder open as folder_fd with make (false with
 // errno set when it could not; EEXIST tries the next name) and registers it
 // for removal on a stopping signal.
 bool MakeNamed(int folder_fd, const char* kind,
                const std::function<bool(const std::string& name)>& make, std::string* made) {
+  const std::string prefix = TemporaryPrefix(kind);
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    const std::string name = std::string(".") + kind + "." + std::to_string(getpid()) + "." +
-                             std::to_string(attempt) + ".tmp";
+    const std::string name = prefix + std::to_string(attempt) + ".tmp";
     SignalsHeld held;
     if (!make(name)) {
       if (errno == EEXIST) continue;
@@ -208,6 +262,7 @@ void SyncFolder(const OutputTarget& target) {
 bool WriteThroughTemporary(const std::string& path, const OutputTarget& target,
                            const std::function<bool(std::FILE* out)>& write_content,
                            std::string* error) {
+  RemoveLeftTemporaries(target.folder.get());
   Temporary temporary;
   // Drops the temporary's name unless it is in place.
   const auto forget_name = [&target, &temporary](bool in_place) {

@@ -17,6 +17,9 @@
 //   standard error (/dev/stderr, or any name for the file open as fd 2) the
 //   same way through stderr;
 // - a device or FIFO is written directly.
+// A named temporary is ".replace.<host>.<pid>.<n>.tmp" in the folder; one
+// left there by a process of this host that was killed (its process is
+// gone) is removed by the next write that makes a named temporary there.
 // What ResolveOutputTarget (output/output_target.h) refuses is refused
 // before anything is written. An exception from write_content
 // leaves path as it was, closes what was opened and goes on to the caller. Returns false with the

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
+#include <set>
 
 #include "messages/quoted_path.h"
 #include "output/removal_on_signal.h"
@@ -73,6 +76,88 @@ bool IsEmptyFolder(const std::string& path) {
   return std::filesystem::is_empty(path, error) && !error;
 }
 
+// The names an earlier run listed in its sources.txt ("picture source" a
+// line): the pictures it wrote.
+std::set<std::string> WrittenPictures(const std::string& folder) {
+  std::set<std::string> pictures;
+  std::ifstream sources(folder + "/sources.txt", std::ios::binary);
+  for (std::string line; std::getline(sources, line);) {
+    pictures.insert(line.substr(0, line.find(' ')));
+  }
+  return pictures;
+}
+
+// The first entry below folder/relative that no run of this program wrote
+// (not among pictures, a link, or deeper than a run writes); empty when
+// there is none.
+std::string ForeignBelow(const std::string& folder, const std::string& relative,
+                         const std::set<std::string>& pictures, int depth) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder + "/" + relative, error);
+  if (error) return relative;
+  std::set<std::string> names;
+  for (const auto& entry : entries) names.insert(entry.path().filename().string());
+  for (const std::string& name : names) {
+    const std::string path = relative + "/" + name;
+    struct stat status;
+    if (lstat((folder + "/" + path).c_str(), &status) != 0) return path;
+    if (S_ISDIR(status.st_mode) && depth > 0) {
+      const std::string foreign = ForeignBelow(folder, path, pictures, depth - 1);
+      if (!foreign.empty()) return foreign;
+    } else if (!S_ISREG(status.st_mode) || pictures.count(path) == 0) {
+      return path;
+    }
+  }
+  return "";
+}
+
+// The first entry of an earlier result that no run of this program wrote:
+// everything but its lists, names, sources, marker and the pictures its
+// sources.txt names. Empty when there is none.
+std::string ForeignEntry(const std::string& folder) {
+  const std::set<std::string> written_files = {kMarkerName, "train.txt", "val.txt",
+                                               "test.txt",  "names.txt", "sources.txt"};
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return ".";
+  std::set<std::string> names;
+  for (const auto& entry : entries) names.insert(entry.path().filename().string());
+  for (const std::string& name : names) {
+    struct stat status;
+    if (lstat((folder + "/" + name).c_str(), &status) != 0) return name;
+    if (name == "pictures" && S_ISDIR(status.st_mode)) {
+      // pictures/<split>/<class>/<name>.bmp at the deepest.
+      const std::string foreign = ForeignBelow(folder, name, WrittenPictures(folder), 2);
+      if (!foreign.empty()) return foreign;
+    } else if (!S_ISREG(status.st_mode) || written_files.count(name) == 0) {
+      return name;
+    }
+  }
+  return "";
+}
+
+// An earlier result may be replaced only while it holds nothing else.
+bool HoldsOnlyAnEarlierResult(const std::string& folder, std::string* error) {
+  const std::string foreign = ForeignEntry(folder);
+  if (foreign.empty()) return true;
+  return Fail("the output folder " + QuotedPath(folder) + " holds " +
+                  QuotedPath(folder + "/" + foreign) +
+                  ", which no earlier run of prepare wrote: it is left as it is (move it away, or "
+                  "choose another output)",
+              error);
+}
+
+// Only an empty folder or an earlier result holding nothing else.
+bool MayBeReplaced(const std::string& folder, std::string* error) {
+  if (IsEmptyFolder(folder)) return true;
+  if (!HasMarker(folder)) {
+    return Fail("the output folder " + QuotedPath(folder) +
+                    " exists and holds no earlier result of this program: it is left as it is",
+                error);
+  }
+  return HoldsOnlyAnEarlierResult(folder, error);
+}
+
 void RemoveTree(const std::string& path) {
   std::error_code ignored;
   std::filesystem::remove_all(path, ignored);
@@ -91,11 +176,70 @@ bool ClearLeftover(const std::string& path, std::string* error) {
   return true;
 }
 
+// The folder a link names stands for the link, decided before the work: the
+// new data set goes there and the link stays. False for a link to nothing.
+bool FollowLink(const std::string& out, std::string* path, std::string* error) {
+  struct stat own;
+  if (lstat(path->c_str(), &own) != 0 || !S_ISLNK(own.st_mode)) return true;
+  const std::string target = Resolved(*path);
+  if (target.empty()) {
+    char named[PATH_MAX];
+    const ssize_t length = readlink(path->c_str(), named, sizeof named);
+    return Fail("the output " + QuotedPath(out) + " is a link to " +
+                    QuotedPath(std::string(named, length > 0 ? length : 0)) +
+                    ", which does not exist: make that folder, or give another output",
+                error);
+  }
+  *path = target;
+  return true;
+}
+
+// In a folder with the sticky bit, only the owner of an entry (or of the
+// folder) may move it: an earlier result of another user cannot be
+// exchanged, which is found out now rather than after the work.
+bool MayMoveInSticky(const std::string& out, const std::string& parent, const std::string& path,
+                     std::string* error) {
+  struct stat folder_status;
+  struct stat own;
+  if (stat(parent.c_str(), &folder_status) != 0 || (folder_status.st_mode & S_ISVTX) == 0 ||
+      lstat(path.c_str(), &own) != 0) {
+    return true;
+  }
+  const uid_t user = geteuid();
+  if (user == 0 || own.st_uid == user || folder_status.st_uid == user) return true;
+  return Fail("the output " + QuotedPath(out) + " belongs to another user in the sticky folder " +
+                  QuotedPath(parent) + ", so this account cannot replace it",
+              error);
+}
+
+// One run at a time writes beside the output: the lock on its parent folder
+// goes with the descriptor, whatever ends the run.
+bool LockParent(const std::string& parent, std::ostream& notes, OwnedFd* locked,
+                std::string* error) {
+  locked->Reset(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!locked->valid()) {
+    return Fail("cannot open the folder " + QuotedPath(parent) + ": " + std::strerror(errno),
+                error);
+  }
+  if (flock(locked->get(), LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno == EWOULDBLOCK) {
+    notes << "Waiting for another run of prepare writing into " << QuotedPath(parent) << " ...\n"
+          << std::flush;
+    int locked_now;
+    do {
+      locked_now = flock(locked->get(), LOCK_EX);
+    } while (locked_now != 0 && errno == EINTR);
+    if (locked_now == 0) return true;
+  }
+  return Fail("cannot lock the folder " + QuotedPath(parent) + ": " + std::strerror(errno), error);
+}
+
 }  // namespace
 
-bool BeginOutputFolder(const std::string& root, const std::string& out, OutputFolder* folder,
-                       std::string* error) {
+bool BeginOutputFolder(const std::string& root, const std::string& out, std::ostream& notes,
+                       OutputFolder* folder, std::string* error) {
   folder->final_path = WithoutTrailingSlashes(out);
+  if (!FollowLink(out, &folder->final_path, error)) return false;
   const std::string name = BaseName(folder->final_path);
   if (name.empty() || name == "." || name == ".." || folder->final_path == "/") {
     return Fail("the output " + QuotedPath(out) + " does not name a new folder", error);
@@ -119,14 +263,14 @@ bool BeginOutputFolder(const std::string& root, const std::string& out, OutputFo
         "the picture folder " + QuotedPath(root) + " lies inside the output " + QuotedPath(out),
         error);
   }
+  if (!LockParent(resolved_parent, notes, &folder->parent, error)) return false;
   if (Exists(folder->final_path)) {
     if (!IsFolder(folder->final_path)) {
       return Fail("the output " + QuotedPath(out) + " exists and is not a folder", error);
     }
-    if (!HasMarker(folder->final_path) && !IsEmptyFolder(folder->final_path)) {
-      return Fail("the output folder " + QuotedPath(out) +
-                      " exists and holds no earlier result of this program: it is left as it is",
-                  error);
+    if (!MayBeReplaced(folder->final_path, error) ||
+        !MayMoveInSticky(out, resolved_parent, folder->final_path, error)) {
+      return false;
     }
   }
 
@@ -160,6 +304,21 @@ bool FinishOutputFolder(const OutputFolder& folder, std::string* error) {
   // An earlier result is exchanged with the new one in one step, so that the
   // output path always names a whole data set; the old one then goes.
   const bool replace = Exists(folder.final_path);
+  // What a user saved there while this run was busy stays too.
+  if (replace && !MayBeReplaced(folder.final_path, error)) {
+    AbandonOutputFolder(folder);
+    return false;
+  }
+  // Every picture and list on the disk before the set moves into place.
+  {
+    const OwnedFd staging(open(folder.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!staging.valid() || syncfs(staging.get()) != 0) {
+      const int reason = errno;
+      AbandonOutputFolder(folder);
+      return Fail("cannot sync " + QuotedPath(folder.staging) + ": " + std::strerror(reason),
+                  error);
+    }
+  }
   int moved = replace ? renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD,
                                   folder.final_path.c_str(), RENAME_EXCHANGE)
                       : rename(folder.staging.c_str(), folder.final_path.c_str());
@@ -181,7 +340,10 @@ bool FinishOutputFolder(const OutputFolder& folder, std::string* error) {
                     std::strerror(reason),
                 error);
   }
-  if (replace) RemoveTree(folder.staging);
+  // The move on the disk before the earlier set goes; when it cannot be
+  // synced, the earlier set stays in the staging folder, which the next run
+  // removes.
+  if (replace && fsync(folder.parent.get()) == 0) RemoveTree(folder.staging);
   ForgetFolderRemovalOnSignal();
   return true;
 }

@@ -93,7 +93,9 @@ void SplitByShare(const PictureTree& tree, double share, std::vector<ListedPictu
     for (std::size_t i : members)
       positions.push_back(SplitPosition(tree.files[file_of[i]].relative));
     const std::vector<bool> test = ChooseTestPictures(positions, share);
-    for (std::size_t k = 0; k < members.size(); ++k) (*listed)[members[k]].test = test[k];
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      (*listed)[members[k]].list = test[k] ? PictureList::kTest : PictureList::kTrain;
+    }
   }
 }
 
@@ -107,10 +109,16 @@ bool PrepareDataSet(const PrepareSettings& settings, std::ostream& summary_out,
                     PrepareCounts* counts, std::string* error) {
   PictureTree tree;
   if (!ScanPictureTree(settings.root, &tree, error)) return false;
+  if (tree.files.empty()) {
+    *error = "the picture folder " + QuotedPath(settings.root) +
+             " holds no file to make a picture from" +
+             (tree.passed_over.empty() ? "" : " (only hidden, unreadable or passed over entries)");
+    return false;
+  }
   const std::vector<std::string> names = WrittenNames(tree);
 
   OutputFolder folder;
-  if (!BeginOutputFolder(settings.root, settings.out, &folder, error)) return false;
+  if (!BeginOutputFolder(settings.root, settings.out, summary_out, &folder, error)) return false;
   ConversionJob job;
   job.side = settings.side;
   job.threads = settings.threads != 0 ? settings.threads : std::thread::hardware_concurrency();
@@ -150,7 +158,10 @@ bool PrepareDataSet(const PrepareSettings& settings, std::ostream& summary_out,
     picture.name = names[i];
     picture.label = tree.layout == TreeLayout::kFlat ? 0 : file.class_index;
     picture.source = job.sources[i];
-    picture.test = tree.layout == TreeLayout::kFlat || file.split == GivenSplit::kTest;
+    picture.list = tree.layout == TreeLayout::kFlat || file.split == GivenSplit::kTest
+                       ? PictureList::kTest
+                   : file.split == GivenSplit::kVal ? PictureList::kVal
+                                                    : PictureList::kTrain;
     listed.push_back(picture);
     file_of.push_back(i);
   }
@@ -173,13 +184,15 @@ bool PrepareDataSet(const PrepareSettings& settings, std::ostream& summary_out,
 
   std::vector<ClassCount> classes;
   if (tree.layout != TreeLayout::kFlat) {
-    for (const std::string& name : tree.classes) classes.push_back({name, 0, 0});
+    for (const std::string& name : tree.classes) classes.push_back({name, 0, 0, 0});
   } else {
-    classes.push_back({"", 0, 0});
+    classes.push_back({"", 0, 0, 0});
   }
   for (const ListedPicture& picture : sorted) {
     ClassCount& counted = classes[static_cast<std::size_t>(picture.label)];
-    ++(picture.test ? counted.test : counted.train);
+    ++(picture.list == PictureList::kTest  ? counted.test
+       : picture.list == PictureList::kVal ? counted.val
+                                           : counted.train);
   }
   const std::vector<std::string> class_names =
       tree.layout == TreeLayout::kFlat ? std::vector<std::string>() : tree.classes;

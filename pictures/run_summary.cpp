@@ -34,28 +34,38 @@ std::size_t RunSummary::PassedOver() const {
 std::string RunSummary::Text(const std::string& out, int side,
                              const std::vector<ClassCount>& classes, bool flat) const {
   std::size_t train = 0;
+  std::size_t val = 0;
   std::size_t test = 0;
   for (const ClassCount& counted : classes) {
     train += counted.train;
+    val += counted.val;
     test += counted.test;
   }
+  std::string text;
+  if (classes.empty()) return text + PassedOverText();
   const std::string sides = std::to_string(side) + " x " + std::to_string(side);
-  std::string text = "Wrote " + std::to_string(train + test) + " pictures of " + sides + " to " +
-                     QuotedPath(out) + ": ";
+  text = "Wrote " + std::to_string(train + val + test) + " pictures of " + sides + " to " +
+         QuotedPath(out) + ": ";
   if (flat) {
     text += std::to_string(test) + " in test.txt, all with label 0.\n";
   } else {
-    text += std::to_string(train) + " in train.txt, " + std::to_string(test) + " in test.txt, " +
-            std::to_string(classes.size()) + (classes.size() == 1 ? " class" : " classes") +
-            " in names.txt.\n";
+    text += std::to_string(train) + " in train.txt, " +
+            (val > 0 ? std::to_string(val) + " in val.txt, " : "") + std::to_string(test) +
+            " in test.txt, " + std::to_string(classes.size()) +
+            (classes.size() == 1 ? " class" : " classes") + " in names.txt.\n";
     for (std::size_t label = 0; label < classes.size(); ++label) {
       text += "  " + std::to_string(label) + " " + QuotedPath(classes[label].name) + ": " +
               std::to_string(classes[label].train) + " train, " +
+              (val > 0 ? std::to_string(classes[label].val) + " val, " : "") +
               std::to_string(classes[label].test) + " test\n";
     }
   }
-  if (kinds_.empty()) return text + "Nothing passed over.\n";
-  text += "Passed over " + std::to_string(PassedOver()) + ":\n";
+  return text + PassedOverText();
+}
+
+std::string RunSummary::PassedOverText() const {
+  if (kinds_.empty()) return "Nothing passed over.\n";
+  std::string text = "Passed over " + std::to_string(PassedOver()) + ":\n";
   for (const Kind& kind : kinds_) {
     text += "  " + std::to_string(kind.count) + " " + kind.kind + ": ";
     for (std::size_t i = 0; i < kind.shown.size(); ++i) {

@@ -9,6 +9,7 @@
 struct ClassCount {
   std::string name;
   std::size_t train = 0;
+  std::size_t val = 0;
   std::size_t test = 0;
 };
 
@@ -20,13 +21,16 @@ class RunSummary {
   std::size_t PassedOver() const;
 
   // The text: a line of totals, a line per class, a line per kind passed
-  // over, each ending in a line end. Names are quoted and escaped.
+  // over, each ending in a line end. Names are quoted and escaped. Without
+  // classes (nothing was written) only what was passed over.
   std::string Text(const std::string& out, int side, const std::vector<ClassCount>& classes,
                    bool flat) const;
 
   static constexpr std::size_t kNamesShown = 3;
 
  private:
+  std::string PassedOverText() const;
+
   struct Kind {
     std::string kind;
     std::size_t count = 0;

@@ -6,21 +6,24 @@
 #include <string>
 #include <vector>
 
+enum class PictureList { kTrain, kVal, kTest };
+
 struct ListedPicture {
   std::string name;  // relative to the data set folder
   std::int32_t label = 0;
   std::string source;  // the file it was made from
-  bool test = false;
+  PictureList list = PictureList::kTrain;
 };
 
-// folder/train.txt and folder/test.txt (those with entries, or all when
-// write_empty), folder/names.txt when class_names is not empty, and
+// folder/train.txt, folder/val.txt and folder/test.txt (those with
+// entries), folder/names.txt when class_names is not empty, and
 // folder/sources.txt, each picture in the order given. False with the reason
 // in *error.
 bool WriteDataSetLists(const std::string& folder, const std::vector<ListedPicture>& pictures,
                        const std::vector<std::string>& class_names, std::string* error);
 
-// A class folder's name as one line of names.txt can hold it: control
-// characters become '_', blanks at either end (which the reader trims) and
-// an empty name become the folder's safe name, at most 200 bytes.
-std::string NamesFileName(const std::string& folder_name);
+// The class folders' names as lines of names.txt can hold them: escaped as
+// every name is shown (EscapedName), blanks at either end (which the reader trims) and
+// an empty name become the folder's safe name, at most 200 bytes; names
+// that then clash are told apart (TellApart) by the folders' names.
+std::vector<std::string> NamesFileNames(const std::vector<std::string>& folder_names);

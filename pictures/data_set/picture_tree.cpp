@@ -142,6 +142,104 @@ std::vector<std::string> VisibleFolders(const std::vector<Entry>& entries) {
   return folders;
 }
 
+// A class folder met twice, once through a link beside it: one class, under
+// the folder's own name (the first link's when every name is a link); the
+// other names are passed over, and get no label.
+void DropLinkedTwins(const std::string& root,
+                     std::vector<std::pair<std::string, std::string>>* class_folders,
+                     Scanner* scanner) {
+  std::vector<std::pair<std::string, std::string>> kept;
+  std::set<FolderId> taken;
+  std::vector<bool> keep(class_folders->size(), true);
+  for (const bool links : {false, true}) {
+    for (std::size_t i = 0; i < class_folders->size(); ++i) {
+      const std::string path = root + "/" + (*class_folders)[i].second;
+      struct stat own;
+      struct stat target;
+      if (lstat(path.c_str(), &own) != 0 || stat(path.c_str(), &target) != 0) continue;
+      if (S_ISLNK(own.st_mode) != links) continue;
+      if (!taken.insert({target.st_dev, target.st_ino}).second) {
+        keep[i] = false;
+        scanner->PassOver(PassedOverKind::kSeenBefore, (*class_folders)[i].second);
+      }
+    }
+  }
+  for (std::size_t i = 0; i < class_folders->size(); ++i) {
+    if (keep[i]) kept.push_back((*class_folders)[i]);
+  }
+  *class_folders = std::move(kept);
+}
+
+std::string Lowercase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string QuotedList(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size() && i < 3; ++i) {
+    text += (i > 0 ? ", " : "") + QuotedPath(names[i]);
+  }
+  return text + (names.size() > 3 ? ", ..." : "");
+}
+
+// Whether the top folders are a split as people make them: train/ with
+// test/, val/ or both, names compared without regard to case. Fills *given
+// (folder -> split) for a split, leaves it empty for class folders; false
+// with the reason for top folders that look like a split and are not one.
+bool SplitOfTopFolders(const std::string& root, const std::vector<std::string>& folders,
+                       std::map<std::string, GivenSplit>* given, std::string* error) {
+  std::map<std::string, std::vector<std::string>> by_split;  // "train" -> its folders
+  std::vector<std::string> others;
+  for (const std::string& folder : folders) {
+    const std::string lower = Lowercase(folder);
+    if (lower == "train" || lower == "val" || lower == "test") {
+      by_split[lower].push_back(folder);
+    } else {
+      others.push_back(folder);
+    }
+  }
+  if (by_split.empty()) return true;
+  std::vector<std::string> split_folders;
+  for (const auto& [split, named] : by_split) {
+    split_folders.insert(split_folders.end(), named.begin(), named.end());
+  }
+  const std::string where = "the picture folder " + QuotedPath(root);
+  if (!others.empty()) {
+    *error = where + " holds the split folder" + (split_folders.size() > 1 ? "s " : " ") +
+             QuotedList(split_folders) + " beside the class folder" +
+             (others.size() > 1 ? "s " : " ") + QuotedList(others) +
+             ": put every class in train/ and test/ (or val/), or rename the split folder";
+    return false;
+  }
+  for (const auto& [split, named] : by_split) {
+    if (named.size() > 1) {
+      *error = where + " holds " + QuotedList(named) + ": one split folder under two names";
+      return false;
+    }
+  }
+  if (by_split.count("train") == 0) {
+    *error = where + " holds " + QuotedList(split_folders) +
+             " without a train folder: a split needs train/ beside test/ or val/";
+    return false;
+  }
+  if (by_split.size() == 1) {
+    *error = where + " holds only the split folder " + QuotedList(split_folders) +
+             ": a split needs test/ or val/ beside it";
+    return false;
+  }
+  const bool val_apart = by_split.count("test") != 0;
+  for (const auto& [split, named] : by_split) {
+    (*given)[named[0]] = split == "train"  ? GivenSplit::kTrain
+                         : split == "test" ? GivenSplit::kTest
+                         : val_apart       ? GivenSplit::kVal
+                                           : GivenSplit::kTest;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ScanPictureTree(const std::string& root, PictureTree* tree, std::string* error) {
@@ -175,9 +273,9 @@ bool ScanPictureTree(const std::string& root, PictureTree* tree, std::string* er
   // (class name, class folder), and which split each folder belongs to.
   std::vector<std::pair<std::string, std::string>> class_folders;
   std::map<std::string, GivenSplit> splits;
-  const bool split = folders.size() == 2 && folders[0] == "test" && folders[1] == "train";
-  const bool split_val = folders.size() == 2 && folders[0] == "train" && folders[1] == "val";
-  if (split || split_val) {
+  std::map<std::string, GivenSplit> given;
+  if (!SplitOfTopFolders(root, folders, &given, error)) return false;
+  if (!given.empty()) {
     tree->layout = TreeLayout::kSplit;
     for (const Entry& entry : top) {
       if (entry.name[0] == '.' || entry.type != EntryType::kFolder) {
@@ -189,14 +287,14 @@ bool ScanPictureTree(const std::string& root, PictureTree* tree, std::string* er
         scanner.PassOver(PassedOverKind::kUnreadable, entry.name);
         continue;
       }
-      scanner.FindClasses(entry.name, inside,
-                          entry.name == "train" ? GivenSplit::kTrain : GivenSplit::kTest,
-                          &class_folders, &splits);
+      scanner.FindClasses(entry.name, inside, given[entry.name], &class_folders, &splits);
     }
   } else {
     tree->layout = TreeLayout::kClasses;
     scanner.FindClasses("", top, GivenSplit::kNone, &class_folders, &splits);
   }
+
+  DropLinkedTwins(root, &class_folders, &scanner);
 
   // Labels follow the byte order of the class names; a class met in both
   // splits is one class.

@@ -9,11 +9,13 @@
 
 enum class TreeLayout {
   kClasses,  // ROOT/<class>/...: split here by a share
-  kSplit,    // ROOT/train/<class>/... and ROOT/test/ (or val/): kept as it is
+  kSplit,    // ROOT/train/<class>/... with ROOT/test/, ROOT/val/ or both: kept as it is
   kFlat,     // ROOT/<picture>: one list, label 0
 };
 
-enum class GivenSplit { kNone, kTrain, kTest };
+// The list a picture of a split tree goes to: a val/ folder beside train/
+// alone is the test list; beside train/ and test/ it has its own.
+enum class GivenSplit { kNone, kTrain, kVal, kTest };
 
 struct SourceFile {
   std::string relative;  // the path within ROOT, parts joined by '/'
@@ -45,7 +47,9 @@ struct PictureTree {
 
 constexpr int kMaxFolderDepth = 32;
 
-// Looks through root. False with the reason in *error only when root itself
-// cannot be read or is not a folder; everything below is either taken or
-// passed over with its reason.
+// Looks through root. False with the reason in *error when root itself
+// cannot be read or is not a folder, or when its top folders look like a
+// split (train, val, test in any case) but are not one: a split name beside
+// class names, a split without train/, a split name twice. Everything below
+// is either taken or passed over with its reason.
 bool ScanPictureTree(const std::string& root, PictureTree* tree, std::string* error);

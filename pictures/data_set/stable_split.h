@@ -13,8 +13,8 @@
 double SplitPosition(const std::string& relative_path);
 
 // For the pictures of one class, given by their split positions: true for
-// those that go to the test list. A picture goes there when its position is
-// below share. A class of two or more pictures keeps at least one in each
-// list (the picture nearest the boundary moves); a class of one picture
-// trains. A share of 0 sends none.
+// those that go to the test list, the pictures whose position is below
+// share. Each picture's list follows from its own position alone, so that
+// pictures added to or taken from a class never move another: a small class
+// may so have all its pictures in one list. A share of 0 sends none.
 std::vector<bool> ChooseTestPictures(const std::vector<double>& positions, double share);

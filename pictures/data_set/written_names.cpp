@@ -1,8 +1,8 @@
 #include "pictures/data_set/written_names.h"
 
 #include <algorithm>
-#include <numeric>
-#include <set>
+
+#include "pictures/data_set/distinct_names.h"
 
 namespace {
 
@@ -37,40 +37,39 @@ std::string SafeName(const std::string& text) {
   return safe;
 }
 
+std::vector<std::string> ClassFolderNames(const std::vector<std::string>& classes) {
+  std::vector<std::string> folders;
+  for (const std::string& name : classes) folders.push_back(SafeName(name));
+  TellApart(&folders, classes);
+  return folders;
+}
+
 std::vector<std::string> WrittenNames(const PictureTree& tree) {
+  const std::vector<std::string> class_folders = ClassFolderNames(tree.classes);
   std::vector<std::string> names(tree.files.size());
-  // The stems (without ".bmp") first, then the clashes told apart in path
-  // order.
+  std::vector<std::string> paths(tree.files.size());
+  // The stems (without ".bmp") first, then the clashes told apart.
   for (std::size_t i = 0; i < tree.files.size(); ++i) {
     const SourceFile& file = tree.files[i];
     std::string within = file.relative;
     std::string folder;
     // Split trees: the split's folder and the class folder come off the front;
     // class trees: the class folder.
-    const int prefix_parts = tree.layout == TreeLayout::kSplit     ? 2
-                             : tree.layout == TreeLayout::kClasses ? 1
-                                                                   : 0;
-    for (int part = 0; part < prefix_parts; ++part) {
+    if (tree.layout == TreeLayout::kSplit) {
       const std::size_t slash = within.find('/');
       folder += SafeName(within.substr(0, slash)) + "/";
       within = within.substr(slash + 1);
     }
+    if (tree.layout != TreeLayout::kFlat) {
+      folder += class_folders[static_cast<std::size_t>(file.class_index)] + "/";
+      within = within.substr(within.find('/') + 1);
+    }
     std::string below = WithoutExtension(within);
     std::replace(below.begin(), below.end(), '/', '_');
     names[i] = "pictures/" + folder + SafeName(below);
+    paths[i] = file.relative;
   }
-  std::vector<std::size_t> order(tree.files.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&tree](std::size_t a, std::size_t b) {
-    return tree.files[a].relative < tree.files[b].relative;
-  });
-  std::set<std::string> taken;
-  for (std::size_t index : order) {
-    std::string name = names[index] + ".bmp";
-    for (int number = 2; !taken.insert(name).second; ++number) {
-      name = names[index] + "-" + std::to_string(number) + ".bmp";
-    }
-    names[index] = name;
-  }
+  TellApart(&names, paths);
+  for (std::string& name : names) name += ".bmp";
   return names;
 }

@@ -14,10 +14,14 @@
 // most 96 bytes; never empty.
 std::string SafeName(const std::string& text);
 
+// For each class of the tree, the folder its pictures go to: its safe name,
+// told apart (TellApart) from the other classes' where they clash.
+std::vector<std::string> ClassFolderNames(const std::vector<std::string>& classes);
+
 // For each file of the tree, in its order: "pictures/" then the split's
-// folder for a split tree ("train/", or the test folder's own name), the
-// class's safe name, "/", the file's path below its class folder made safe
-// (its folders joined by '_', its extension dropped) and ".bmp". Two files
-// that would get one name are told apart by "-2", "-3", ... before ".bmp",
-// in the byte order of their paths.
+// folder for a split tree (its own name, made safe), the class's folder
+// (ClassFolderNames), "/", the file's path below its class folder made safe
+// (its folders joined by '_', its extension dropped) and ".bmp". Files that
+// would get one name are told apart (TellApart) by their paths before
+// ".bmp".
 std::vector<std::string> WrittenNames(const PictureTree& tree);

@@ -23,7 +23,8 @@ std::string MakeTree(const TempDir& dir) {
 }
 
 TEST(RemoveFolderOnSignal, TheSignalRemovesTheFolderWithWhatItHoldsAndTheFile) {
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                            SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT}) {
     TempDir dir;
     const std::string folder = MakeTree(dir);
     const std::string file = dir.Write("temporary.txt", "t");

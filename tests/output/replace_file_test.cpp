@@ -391,6 +391,31 @@ TEST(ReplaceFile, StoppedRunLeavesNothingBehind) {
   }
 }
 
+// A temporary of a killed process (its process gone) is removed by the next
+// write that names one there; a live process's, another host's and a
+// user's files stay.
+TEST(ReplaceFile, TemporariesOfKilledProcessesAreRemovedByTheNextWrite) {
+  TempDir dir;
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string mine = std::string(".replace.") + host + ".";
+  const std::string left = mine + std::to_string(gone) + ".0.tmp";
+  const std::vector<std::string> kept = {
+      mine + std::to_string(getppid()) + ".0.tmp",              // alive
+      ".replace.elsewhere." + std::to_string(gone) + ".0.tmp",  // another host
+      mine + std::to_string(gone) + ".x.tmp",                   // not ours
+      "model.txt"};
+  dir.Write(left, "complete model");
+  for (const std::string& name : kept) dir.Write(name, "keep");
+  ASSERT_TRUE(ReplaceFile(dir / "out.txt", Writes("new\n"), nullptr));
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "new\n");
+  EXPECT_FALSE(fs::exists(dir / left));
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+}
+
 // Where the file system has no unnamed files, the named temporary is removed
 // by the signal that stops the run, which still ends the run; a temporary
 // that is forgotten stays, and the signal then acts as before.

@@ -1,6 +1,7 @@
 // prepare run as a program and as a library, on small trees made on the fly.
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -195,6 +198,178 @@ TEST(PrepareProgram, LayoutsAndOddFilesGiveTheirLists) {
   }
 }
 
+TEST(PrepareProgram, SplitTreesAreKeptInAnyCaseAndOddOnesRefused) {
+  struct Case {
+    std::vector<std::string> tops;
+    // The lists written ("train.txt=Train val.txt=val"): which top folder
+    // each takes; empty when the run is refused with said.
+    std::map<std::string, std::string> lists;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"train", "val", "test"},
+       {{"train.txt", "train"}, {"val.txt", "val"}, {"test.txt", "test"}},
+       ""},
+      {{"TRAIN", "Val", "test"},
+       {{"train.txt", "TRAIN"}, {"val.txt", "Val"}, {"test.txt", "test"}},
+       ""},
+      {{"Train", "Test"}, {{"train.txt", "Train"}, {"test.txt", "Test"}}, ""},
+      {{"train", "Val"}, {{"train.txt", "train"}, {"test.txt", "Val"}}, ""},
+      {{"train", "cat", "test"},
+       {},
+       "holds the split folders \"test\", \"train\" beside the class"},
+      {{"Test", "dog"}, {}, "holds the split folder \"Test\" beside the class folder \"dog\""},
+      {{"test", "val"}, {}, "without a train folder"},
+      {{"train", "Train", "test"}, {}, "one split folder under two names"},
+      {{"train"}, {}, "holds only the split folder \"train\""},
+  };
+  const PixelAt grey = [](int x, int) {
+    return Rgba{static_cast<std::uint8_t>(x * 4), 90, 90, 255};
+  };
+  const std::string png = PictureBytes(".png", 20, 20, grey);
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const std::string& top : c.tops) {
+      WriteFileBytes(dir / "photos" + "/" + top + "/cat/1.png", png);
+      WriteFileBytes(dir / "photos" + "/" + top + "/dog/2.png", png);
+    }
+    const ProgramRun run = Prepare({"-i", dir / "photos", "-o", dir / "set"});
+    const std::string tops = ::testing::PrintToString(c.tops);
+    if (c.lists.empty()) {
+      EXPECT_EQ(run.status, 1) << tops;
+      EXPECT_NE(run.err.find(c.said), std::string::npos) << tops << run.err;
+      EXPECT_FALSE(fs::exists(dir / "set")) << tops;
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << tops << run.err;
+    EXPECT_EQ(ReadFile(dir / "set/names.txt"), "0 cat\n1 dog\n") << tops;
+    for (const char* list : {"train.txt", "val.txt", "test.txt"}) {
+      const auto found = c.lists.find(list);
+      if (found == c.lists.end()) {
+        EXPECT_FALSE(fs::exists(dir / "set" + "/" + list)) << tops << list;
+        continue;
+      }
+      EXPECT_EQ(ReadFile(dir / "set" + "/" + list), "pictures/" + found->second +
+                                                        "/cat/1.bmp 0\npictures/" + found->second +
+                                                        "/dog/2.bmp 1\n")
+          << tops;
+    }
+  }
+}
+
+TEST(PrepareProgram, ClassFoldersStayApartAndALinkedFolderIsOneClass) {
+  TempDir dir;
+  const std::string png = PictureBytes(".png", 20, 20, [](int x, int) {
+    return Rgba{static_cast<std::uint8_t>(x * 4), 90, 90, 255};
+  });
+  // Three folders with one safe name, each with its own picture.
+  for (const char* cls : {"a\tb", "a\nb", "a b"}) {
+    WriteFileBytes(dir / "clash" + "/" + cls + "/1.png", png);
+  }
+  ProgramRun run = Prepare({"-i", dir / "clash", "-o", dir / "clash_set", "--test_share", "0"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> listed = Lines(ReadFile(dir / "clash_set/train.txt"));
+  const std::vector<std::string> names = Lines(ReadFile(dir / "clash_set/names.txt"));
+  ASSERT_EQ(listed.size(), 3u);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 3u);
+  std::set<std::string> folders;
+  for (const std::string& line : listed) folders.insert(fs::path(line).parent_path().string());
+  EXPECT_EQ(folders.size(), 3u) << ReadFile(dir / "clash_set/train.txt");
+
+  // A class folder with links to it sorting before and after it: one class,
+  // under the folder's own name; the links are passed over.
+  WriteFileBytes(dir / "linked/real/1.png", png);
+  WriteFileBytes(dir / "linked/other/2.png", png);
+  fs::create_directory_symlink("real", dir / "linked/alias");
+  fs::create_directory_symlink("real", dir / "linked/zlink");
+  run = Prepare({"-i", dir / "linked", "-o", dir / "linked_set", "--test_share", "0"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir / "linked_set/names.txt"), "0 other\n1 real\n");
+  EXPECT_EQ(ReadFile(dir / "linked_set/train.txt"),
+            "pictures/other/2.bmp 0\npictures/real/1.bmp 1\n");
+  EXPECT_NE(run.err.find("2 folders reached again through a link: \"alias\", \"zlink\""),
+            std::string::npos)
+      << run.err;
+}
+
+// A name shown escaped ("\\x" and two hex digits) read back.
+std::string Unescaped(const std::string& shown) {
+  std::string text;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == '\\' && i + 3 < shown.size() && shown[i + 1] == 'x') {
+      text += static_cast<char>(std::stoi(shown.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      text += shown[i];
+    }
+  }
+  return text;
+}
+
+TEST(PrepareProgram, SourcesMapBackToEveryOriginalAndNamesShowTheSameWay) {
+  TempDir dir;
+  const std::string png = PictureBytes(".png", 20, 20, [](int x, int) {
+    return Rgba{static_cast<std::uint8_t>(x * 4), 90, 90, 255};
+  });
+  const std::vector<std::string> originals = {"x\ny.png", "x\\012y.png", "x\\x0ay.png", "x\\y.png",
+                                              "q\"uote.png"};
+  std::set<std::string> wanted;
+  for (const std::string& name : originals) {
+    ASSERT_TRUE(WriteFileBytes(dir / "photos/c" + "/" + name, png));
+    wanted.insert(dir / "photos/c" + "/" + name);
+  }
+  WriteFileBytes(dir / "photos/c/x\\nope.txt", "text");
+  WriteFileBytes(dir / "photos/c\td/1.png", png);
+  const ProgramRun run = Prepare({"-i", dir / "photos", "-o", dir / "set"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::set<std::string> found;
+  for (const std::string& line : Lines(ReadFile(dir / "set/sources.txt"))) {
+    const std::string source = Unescaped(line.substr(line.find(' ') + 1));
+    if (source.find("/photos/c/") != std::string::npos) found.insert(source);
+  }
+  EXPECT_EQ(found, wanted);
+  // The summary and names.txt show names as sources.txt does.
+  EXPECT_NE(run.err.find("\"c/x\\x5cnope.txt\""), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(dir / "set/names.txt"), "0 c\n1 c\\x09d\n");
+  EXPECT_NE(run.err.find("1 \"c\\x09d\": "), std::string::npos) << run.err;
+}
+
+TEST(PrepareProgram, AListThatCannotBeWrittenIsNamedAsAList) {
+  TempDir dir;
+  // Lines of about 110 bytes: the training list outgrows a limit that each
+  // picture fits.
+  const std::string folder = dir / "photos" + "/" + std::string(90, 'c');
+  ASSERT_TRUE(WriteFileBytes(folder + "/0.png", PictureBytes(".png", 20, 20, [](int x, int) {
+                               return Rgba{static_cast<std::uint8_t>(x * 4), 90, 90, 255};
+                             })));
+  for (int n = 1; n < 30; ++n) {
+    fs::create_hard_link(folder + "/0.png", folder + "/" + std::to_string(n) + ".png");
+  }
+  const int status = InChild(
+      [&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{2000, 2000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        PrepareSettings settings;
+        settings.root = dir / "photos";
+        settings.out = dir / "set";
+        settings.side = 16;
+        settings.test_share = 0;
+        std::ostringstream summary;
+        PrepareCounts counts;
+        std::string error;
+        if (PrepareDataSet(settings, summary, &counts, &error)) return 10;
+        if (error.rfind("cannot write the list \"", 0) != 0) return 11;
+        if (error.find("/train.txt\": File too large") == std::string::npos) return 12;
+        return 0;
+      },
+      false);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(dir / "set"));
+  EXPECT_FALSE(fs::exists(dir / ".set.staging"));
+}
+
 TEST(PrepareProgram, UnreadableFilesAndFoldersArePassedOverWithTheirReason) {
   if (getuid() != 0) GTEST_SKIP() << "needs root, to act as a user without rights";
   TempDir dir;
@@ -245,11 +420,27 @@ TEST(PrepareProgram, TheOutputFolderIsReplacedOnlyWhenItIsAnEarlierResult) {
   EXPECT_NE(run.err.find("lies inside the picture folder"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir / "photos/a/set"));
 
-  // An earlier result is replaced whole: what was added to it goes.
+  // An earlier result is replaced only while it holds nothing but what a run
+  // wrote: a user's file beside it or among its pictures stays, the run is
+  // refused naming it.
   ASSERT_EQ(Prepare({"-i", dir / "photos", "-o", dir / "set"}).status, 0);
-  WriteFileBytes(dir / "set/extra.txt", "old");
+  for (const char* theirs : {"model.txt", "pictures/a/report.html", "pictures/a/9.bmp",
+                             "pictures/c/0.bmp", "pictures/val.txt"}) {
+    WriteFileBytes(dir / "set" + "/" + theirs, "mine");
+    run = Prepare({"-i", dir / "photos", "-o", dir / "set", "-s", "16"});
+    EXPECT_EQ(run.status, 1) << theirs;
+    EXPECT_NE(run.err.find("holds \"" + (dir / "set") + "/" + theirs + "\", which no earlier run"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFile(dir / "set" + "/" + theirs), "mine");
+    EXPECT_EQ(ReadSquareBmp(dir / "set/pictures/a/0.bmp", 32).size(), 32u * 32 * 3);
+    fs::remove(dir / "set" + "/" + theirs);
+  }
+  fs::create_symlink("train.txt", dir / "set/link.txt");
+  run = Prepare({"-i", dir / "photos", "-o", dir / "set", "-s", "16"});
+  EXPECT_NE(run.err.find("link.txt\", which no earlier run"), std::string::npos) << run.err;
+  fs::remove(dir / "set/link.txt");
   ASSERT_EQ(Prepare({"-i", dir / "photos", "-o", dir / "set/", "-s", "16"}).status, 0);
-  EXPECT_FALSE(fs::exists(dir / "set/extra.txt"));
   EXPECT_EQ(ReadSquareBmp(dir / "set/pictures/a/0.bmp", 16).size(), 16u * 16 * 3);
 
   // A run that makes nothing leaves the earlier result and no staging folder.
@@ -260,6 +451,133 @@ TEST(PrepareProgram, TheOutputFolderIsReplacedOnlyWhenItIsAnEarlierResult) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("no picture could be made"), std::string::npos) << run.err;
   EXPECT_EQ(ReadFile(dir / "set/train.txt"), before);
+  EXPECT_FALSE(fs::exists(dir / ".set.staging"));
+}
+
+TEST(PrepareProgram, OutputsAndPictureFoldersAreToldAsTheyAre) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> make;
+    std::string images, out;
+    int status;
+    std::string said;                // in standard error
+    std::vector<std::string> links;  // still links afterwards
+  };
+  const std::string png = PictureBytes(".png", 20, 20, [](int x, int) {
+    return Rgba{static_cast<std::uint8_t>(x * 4), 90, 90, 255};
+  });
+  const Case cases[] = {
+      {"a dangling link as the output",
+       [](const TempDir& dir) { fs::create_symlink("nowhere", dir / "set"); },
+       "photos",
+       "set",
+       1,
+       "the output \"" + std::string() + "SET\" is a link to \"nowhere\", which does not exist",
+       {"set"}},
+      {"a link to an earlier result",
+       [](const TempDir& dir) {
+         ASSERT_EQ(Prepare({"-i", dir / "photos", "-o", dir / "real"}).status, 0);
+         fs::create_symlink("real", dir / "set");
+       },
+       "photos",
+       "set",
+       0,
+       "Wrote 2 pictures",
+       {"set"}},
+      {"an empty picture folder",
+       [](const TempDir& dir) { fs::create_directory(dir / "empty"); },
+       "empty",
+       "set",
+       1,
+       "the picture folder \"EMPTY\" holds no file to make a picture from",
+       {}},
+      {"a picture folder of text",
+       [](const TempDir& dir) { WriteFileBytes(dir / "text/a/x.txt", "text"); },
+       "text",
+       "set",
+       1,
+       "Passed over 1:\n  1 not pictures: \"a/x.txt\"\nError! Cannot prepare the data set: no "
+       "picture could be made",
+       {}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFileBytes(dir / "photos/a/1.png", png);
+    WriteFileBytes(dir / "photos/b/2.png", png);
+    c.make(dir);
+    const ProgramRun run = Prepare({"-i", dir / c.images, "-o", dir / c.out});
+    std::string said = c.said;
+    for (const auto& [mark, name] : {std::pair<std::string, std::string>{"SET", c.out},
+                                     std::pair<std::string, std::string>{"EMPTY", c.images}}) {
+      const std::size_t at = said.find(mark);
+      if (at != std::string::npos) said.replace(at, mark.size(), dir / name);
+    }
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(said), std::string::npos) << c.what << "\n" << run.err;
+    if (c.status != 0) {
+      EXPECT_EQ(run.err.find("Wrote"), std::string::npos) << c.what;
+    }
+    for (const std::string& link : c.links) EXPECT_TRUE(fs::is_symlink(dir / link)) << c.what;
+    EXPECT_FALSE(fs::exists(dir / ("." + c.out + ".staging"))) << c.what;
+  }
+}
+
+TEST(PrepareProgram, AnotherUsersOutputInAStickyFolderIsRefusedBeforeTheWork) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root, to act as two users";
+  TempDir dir;
+  MakeClassTree(dir / "photos", {"a", "b"}, 2);
+  fs::create_directory(dir / "shared");
+  chmod(dir.path().c_str(), 0755);
+  chmod((dir / "shared").c_str(), 01777);
+  ASSERT_EQ(Prepare({"-i", dir / "photos", "-o", dir / "shared/set"}).status, 0);
+  ASSERT_EQ(chown((dir / "shared/set").c_str(), 4242, 4242), 0);
+  const int status = InChild(
+      [&] {
+        PrepareSettings settings;
+        settings.root = dir / "photos";
+        settings.out = dir / "shared/set";
+        std::ostringstream summary;
+        PrepareCounts counts;
+        std::string error;
+        if (PrepareDataSet(settings, summary, &counts, &error)) return 10;
+        if (error.find("belongs to another user in the sticky folder") == std::string::npos) {
+          return 11;
+        }
+        // Refused before a picture was made.
+        return summary.str().empty() ? 0 : 12;
+      },
+      true);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(dir / "shared/.set.staging"));
+}
+
+TEST(PrepareProgram, ASecondRunOnTheSameOutputWaitsForTheFirst) {
+  TempDir dir;
+  MakeClassTree(dir / "small", {"a", "b"}, 3);
+  const std::string big = PictureBytes(".png", 1500, 1500, [](int x, int y) {
+    return Rgba{static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y * 3), 9, 255};
+  });
+  ASSERT_TRUE(WriteFileBytes(dir / "large/c/0.png", big));
+  for (int n = 1; n < 100; ++n) {
+    fs::create_hard_link(dir / "large/c/0.png", dir / "large/c/" + std::to_string(n) + ".png");
+  }
+  std::vector<std::string> owned =
+      test_support::ArgumentsOf(PREPARE_PROGRAM, {"-i", dir / "large", "-o", dir / "set"});
+  std::vector<char*> argv = test_support::ArgvOf(owned);
+  const pid_t first = fork();
+  if (first == 0) {
+    execv(PREPARE_PROGRAM, argv.data());
+    _exit(127);
+  }
+  for (int wait = 0; wait < 3000 && !fs::exists(dir / ".set.staging/pictures/c/0.bmp"); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Started while the first is busy: it waits, and neither harms the other.
+  const ProgramRun second = Prepare({"-i", dir / "small", "-o", dir / "set"});
+  EXPECT_EQ(test_support::WaitForExit(first), 0);
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.err.find("Waiting for another run of prepare"), std::string::npos) << second.err;
+  EXPECT_EQ(Lines(ReadFile(dir / "set/sources.txt")).size(), 6u);
   EXPECT_FALSE(fs::exists(dir / ".set.staging"));
 }
 
@@ -278,7 +596,9 @@ TEST(PrepareProgram, AStoppedRunLeavesTheEarlierResultAndNoStagingFolder) {
     fs::create_hard_link(dir / "large/c/0.png", dir / "large/c/" + std::to_string(n) + ".png");
   }
 
-  for (int signal_number : {SIGTERM, SIGINT}) {
+  // The signals of a user, of batch systems' limits and timers, of a closed
+  // pipe.
+  for (int signal_number : {SIGTERM, SIGINT, SIGXCPU, SIGALRM, SIGUSR1, SIGPIPE}) {
     std::vector<std::string> owned =
         test_support::ArgumentsOf(PREPARE_PROGRAM, {"-i", dir / "large", "-o", dir / "set"});
     std::vector<char*> argv = test_support::ArgvOf(owned);
