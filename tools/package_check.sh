@@ -10,6 +10,9 @@ cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+# cpack's Depends: dpkg-shlibdeps (dpkg-dev) and file; lintian; bash-completion
+# to load the installed completion.
+tools/install_packages.sh dpkg-dev file lintian bash-completion
 # The MPI program's help, run as root without mpirun.
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 
