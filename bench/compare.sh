@@ -15,17 +15,9 @@ train=$1
 test=$2
 
 python=/usr/bin/python3
-missing=()
-[ -x "$python" ] || missing+=(python3)
-for package in time python3-numpy python3-sklearn python3-skimage python3-opencv dataset-fashion-mnist; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "bench/compare.sh needs Debian packages that are missing: ${missing[*]}" >&2
-  echo "  apt-get install ${missing[*]}" >&2
-  exit 1
-fi
+# The peers, the data set, GNU time, and Google Benchmark for the timer.
+tools/install_packages.sh python3 time python3-numpy python3-sklearn python3-skimage \
+  python3-opencv dataset-fashion-mnist libbenchmark-dev
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 # The timer is built with the benchmarks, which need Google Benchmark.

@@ -269,8 +269,8 @@ def main():
     if not os.access(GNU_TIME, os.X_OK):
         missing.append("time")
     if missing:
-        sys.exit(f"{sys.executable} lacks {', '.join(missing)}: apt-get install {' '.join(missing)}"
-                 " and run this with /usr/bin/python3")
+        sys.exit(f"{sys.executable} lacks {', '.join(missing)}: tools/install_packages.sh "
+                 f"{' '.join(missing)} (bench/compare.sh does) and run this with /usr/bin/python3")
     os.makedirs(args.work, exist_ok=True)
     toolkit = run_classify(args)
     peers = run_peers(args)

@@ -16,6 +16,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repeats=${1:-3}
+# The data set, and GNU time for the peak memory.
+tools/install_packages.sh dataset-fashion-mnist time
 
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" --target classify classify-mpi evaluate features \

@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 pairs=${1:-8}
+tools/install_packages.sh dataset-fashion-mnist
 
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" --target classify-mpi fashion_mnist_to_bmp >/dev/null

@@ -9,8 +9,8 @@ prediction, predictions file: the wall time of the whole process) and then
 the OpenCV loop once in this process, after its imports: cv2.imread (grey) +
 cv2.HOGDescriptor((28,28),(8,8),(4,4),(4,4),9).compute over the list's
 pictures, the loop alone timed. Alternating the two lets both see the same
-load on a shared machine. Needs Debian's python3-opencv: run it with
-/usr/bin/python3.
+load on a shared machine. Installs Debian's python3-opencv when it is
+missing: run it with /usr/bin/python3.
 """
 
 import argparse
@@ -50,6 +50,13 @@ def classify_predict(programs, list_path, model, predictions):
     return time.perf_counter() - start
 
 
+def install_peers(*packages):
+    """Installs the Debian packages named that are missing (for /usr/bin/python3)."""
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools",
+                          "install_packages.sh")
+    subprocess.run([script, *packages], check=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--list", required=True, help="label list of the test pictures")
@@ -57,6 +64,7 @@ def main():
     parser.add_argument("--bin", required=True, help="folder of the classify program")
     parser.add_argument("--runs", type=int, default=7, help="turns (default 7)")
     args = parser.parse_args()
+    install_peers("python3-opencv", "python3-numpy")
     paths = pictures(args.list)
     opencv_loop(paths[:10])  # imports and first use outside the timing
     classify_times, opencv_times = [], []

@@ -22,8 +22,8 @@ Corpora, made in --work on the first run and kept:
   photos        twenty 4000 x 3000 JPEG photographs made of gradients and
                 noise, every fourth with an EXIF orientation of 6 or 8
 
-Needs Debian's python3-pil, python3-opencv and python3-numpy: run it with
-/usr/bin/python3.
+Installs Debian's python3-pil, python3-opencv, python3-numpy and
+dataset-fashion-mnist when they are missing: run it with /usr/bin/python3.
 """
 
 import argparse
@@ -140,6 +140,13 @@ def timed(command):
     return time.perf_counter() - start
 
 
+def install_peers(*packages):
+    """Installs the Debian packages named that are missing (for /usr/bin/python3)."""
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools",
+                          "install_packages.sh")
+    subprocess.run([script, *packages], check=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", required=True, help="folder of the built programs")
@@ -154,6 +161,7 @@ def main():
         (loop_pillow if args.loop == "pillow" else loop_opencv)(args.root, args.out, args.side)
         return
 
+    install_peers("python3-pil", "python3-opencv", "python3-numpy", "dataset-fashion-mnist")
     os.makedirs(args.work, exist_ok=True)
     make_corpora(args.work, args.bin)
     print("cores: %d, side %d, median of %d runs" % (os.cpu_count(), args.side, args.repeat))

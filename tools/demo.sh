@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
+tools/install_packages.sh dataset-fashion-mnist
 
 train_count=10000
 test_count=2000

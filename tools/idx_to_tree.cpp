@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
+#include <utility>
 
 #include "pictures/square/square_shrink.h"
+#include "tools/encoders/encoders.h"
 
 namespace fs = std::filesystem;
 
@@ -47,10 +47,14 @@ bool WriteClassTree(const std::string& folder, const std::string& name, const Id
     }
     const BgrView view{bgr.data(), images.columns, images.rows,
                        static_cast<std::size_t>(images.columns) * 3};
-    std::vector<std::uint8_t> square = ShrinkCentredSquare(view, side);
-    const cv::Mat picture(side, side, CV_8UC3, square.data());
-    std::vector<std::uint8_t> encoded;
-    cv::imencode(extension, picture, encoded);
+    Raster square;
+    square.width = square.height = side;
+    square.samples = ShrinkCentredSquare(view, side);
+    // Blue, green, red to red, green, blue.
+    for (std::size_t p = 0; p + 2 < square.samples.size(); p += 3) {
+      std::swap(square.samples[p], square.samples[p + 2]);
+    }
+    const std::string encoded = extension == ".jpg" ? EncodeJpeg(square, 95) : EncodePng(square);
 
     const std::uint8_t label = split.labels.values[i];
     const std::string class_folder =
@@ -58,8 +62,7 @@ bool WriteClassTree(const std::string& folder, const std::string& name, const Id
     fs::create_directories(class_folder, code);
     const std::string path = class_folder + "/" + FiveDigits(i) + extension;
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(encoded.data()),
-               static_cast<std::streamsize>(encoded.size()));
+    file << encoded;
     file.close();
     if (encoded.empty() || !file) {
       fs::remove_all(staging, code);

@@ -1,43 +1,75 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build folder, checks it with lintian (an
-# error fails), installs it with dpkg, runs each program's help (status 32),
-# shows its manual page and loads its completion, removes the package and
-# checks that none of its files is left. Installs system-wide: run as root or
-# with sudo.
+# Builds the Debian packages from a build folder (small-image-classifier, and
+# small-image-classifier-mpi where the build makes classify-mpi), checks each
+# with lintian (an error or a warning fails), installs them with apt, runs
+# each program's help (status 32), shows its manual page and loads its
+# completion, trains and predicts with classify-mpi under mpirun, removes the
+# packages and checks that none of their files is left. Installs
+# system-wide: run as root or with sudo.
 # Usage: tools/package_check.sh [BUILD_FOLDER]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-# The MPI program's help, run as root without mpirun.
+# cpack's Depends: dpkg-shlibdeps (dpkg-dev) and file; lintian; bash-completion
+# to load the installed completion.
+tools/install_packages.sh dpkg-dev file lintian bash-completion
+# The MPI program as root: its help without mpirun, and mpirun itself.
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 
-echo "== package"
+echo "== packages"
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
-debs=("$build"/*.deb)
-[ ${#debs[@]} -eq 1 ] || { echo "cpack made ${#debs[@]} packages, not one"; exit 1; }
-deb=${debs[0]}
-package=$(dpkg-deb -f "$deb" Package)
-echo "$(basename "$deb"):"
-dpkg-deb -f "$deb" Package Version Architecture Maintainer Depends | sed 's/^/  /'
-# Depends comes from the libraries the programs link, LIBLINEAR among them.
-dpkg-deb -f "$deb" Depends | grep -q 'liblinear' ||
-  { echo "the package does not depend on LIBLINEAR's library"; exit 1; }
+expected=(small-image-classifier)
+[ ! -x "$build/bin/classify-mpi" ] || expected+=(small-image-classifier-mpi)
+debs=()
+for package in "${expected[@]}"; do
+  found=("$build/${package}_"*.deb)
+  [ -f "${found[0]}" ] || { echo "cpack made no package $package"; exit 1; }
+  debs+=("${found[0]}")
+done
+made=("$build"/*.deb)
+[ ${#made[@]} -eq ${#expected[@]} ] ||
+  { echo "cpack made ${#made[@]} packages, not ${#expected[@]}: ${made[*]}"; exit 1; }
+for deb in "${debs[@]}"; do
+  echo "$(basename "$deb"):"
+  dpkg-deb -f "$deb" Package Version Architecture Maintainer Depends | sed 's/^/  /'
+done
+# Depends: LIBLINEAR's library from the programs; the MPI package also the
+# programs' package of its very version, mpirun and Open MPI's library.
+dpkg-deb -f "${debs[0]}" Depends | grep -q 'liblinear' ||
+  { echo "${expected[0]} does not depend on LIBLINEAR's library"; exit 1; }
+if dpkg-deb -f "${debs[0]}" Depends | grep -q 'mpi'; then
+  echo "${expected[0]} depends on Open MPI"
+  exit 1
+fi
+if [ ${#debs[@]} -eq 2 ]; then
+  version=$(dpkg-deb -f "${debs[0]}" Version)
+  depends=$(dpkg-deb -f "${debs[1]}" Depends)
+  for needed in "${expected[0]} (= $version)" openmpi-bin libopenmpi3; do
+    grep -qF "$needed" <<<"$depends" || { echo "${expected[1]} does not depend on $needed"; exit 1; }
+  done
+fi
 
 echo "== lintian"
-lintian --fail-on error "$deb"
+# A warning fails too, but for the one of every first upload: it closes no
+# bug asking for the package, as these are not made for Debian's archive.
+lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "${debs[@]}"
 
 echo "== install"
-# A copy left by an earlier run that stopped halfway would hide files that
+# Copies left by an earlier run that stopped halfway would hide files that
 # the removal leaves behind.
-"${as_root[@]}" dpkg -r "$package" >/dev/null 2>&1 || true
-files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }')
+"${as_root[@]}" dpkg -r "${expected[@]}" >/dev/null 2>&1 || true
+files=$(for deb in "${debs[@]}"; do
+  dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }'
+done)
 for file in $files; do
-  [ ! -e "$file" ] || { echo "$file exists before the package is installed"; exit 1; }
+  [ ! -e "$file" ] || { echo "$file exists before the packages are installed"; exit 1; }
 done
-"${as_root[@]}" dpkg -i "$deb"
+# Through apt, which brings what the packages depend on.
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+  "${debs[@]}"
 
 failed=0
 programs=$(grep '^/usr/bin/' <<<"$files" | xargs -n 1 basename)
@@ -55,17 +87,41 @@ for program in $programs; do
   echo "  $program: help, manual page and completion checked"
 done
 
+if [ ${#debs[@]} -eq 2 ]; then
+  # Two processes over TCP, as classify-mpi's tests start it, on a small
+  # synthetic set: a model, then a label for every test picture.
+  [ -x "$build/bin/make_demo_set" ] || cmake --build "$build" --target make_demo_set >/dev/null
+  work=$(mktemp -d)
+  "$build/bin/make_demo_set" "$work/set" 6 2 >/dev/null
+  mpirun=(mpirun --allow-run-as-root --oversubscribe --mca btl tcp,self -np 2 classify-mpi)
+  if "${mpirun[@]}" -t -d "$work/set/train.txt" -m "$work/model.txt" >"$work/train.log" 2>&1 &&
+    "${mpirun[@]}" -p -d "$work/set/test.txt" -m "$work/model.txt" -l "$work/predicted.txt" \
+      >"$work/predict.log" 2>&1 &&
+    [ "$(wc -l <"$work/predicted.txt")" -eq "$(wc -l <"$work/set/test.txt")" ]; then
+    echo "  mpirun -np 2 classify-mpi: trained and predicted"
+  else
+    echo "mpirun -np 2 classify-mpi failed:"
+    cat "$work"/*.log
+    failed=1
+  fi
+  rm -rf "$work"
+fi
+
 echo "== remove"
-"${as_root[@]}" dpkg -r "$package"
-status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
-case $status in
-  "" | not-installed) ;;
-  *) echo "$package is still known to dpkg as $status"; failed=1 ;;
-esac
+"${as_root[@]}" dpkg -r "${expected[@]}"
+for package in "${expected[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+  case $status in
+    "" | not-installed) ;;
+    *) echo "$package is still known to dpkg as $status"; failed=1 ;;
+  esac
+done
 for file in $files; do
   [ ! -e "$file" ] || { echo "left behind: $file"; failed=1; }
 done
-left=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ { sub(/^\./, "", $6); print $6 }' | grep "$package" || true)
+left=$(for deb in "${debs[@]}"; do
+  dpkg-deb -c "$deb" | awk '$1 ~ /^d/ { sub(/^\./, "", $6); print $6 }'
+done | grep 'small-image-classifier' || true)
 for folder in $left; do
   [ ! -e "$folder" ] || { echo "left behind: $folder"; failed=1; }
 done

@@ -9,12 +9,7 @@ page=$(realpath "${1:-build/demo/report.html}")
 png=${2:-docs/report.png}
 [ -f "$page" ] || { echo "No report page at $page: run tools/demo.sh first." >&2; exit 1; }
 
-if ! command -v chromium >/dev/null; then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y chromium
-fi
+tools/install_packages.sh chromium
 
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT

@@ -30,8 +30,7 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHREAD_SANITIZE=ON 
 threaded=(test_extraction test_classifier test_classify test_prepare test_distributed)
 cmake --build build-tsan -j "$jobs" --target "${threaded[@]}"
 for binary in "${threaded[@]}"; do
-  TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/sanitizers/thread.supp" \
-    "build-tsan/bin/$binary" --gtest_brief=1
+  TSAN_OPTIONS=halt_on_error=1 "build-tsan/bin/$binary" --gtest_brief=1
 done
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \

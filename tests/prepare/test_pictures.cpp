@@ -1,89 +1,29 @@
 #include "tests/prepare/test_pictures.h"
 
-#include <gif_lib.h>
-
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 
 #include "bmp/bmp_writer.h"
 #include "bmp/decoder/bmp_decoder.h"
+#include "tools/encoders/encoders.h"
 
 namespace {
 
-cv::Mat MakeMat(int width, int height, const PixelAt& pixel, bool alpha) {
-  cv::Mat mat(height, width, alpha ? CV_8UC4 : CV_8UC3);
+// The pixels as red, green, blue and, when alpha is asked for, alpha.
+Raster MakeRaster(int width, int height, const PixelAt& pixel, bool alpha) {
+  Raster raster;
+  raster.width = width;
+  raster.height = height;
+  raster.channels = alpha ? 4 : 3;
+  raster.samples.reserve(static_cast<std::size_t>(width) * height * raster.channels);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const Rgba p = pixel(x, y);
-      std::uint8_t* out = mat.ptr<std::uint8_t>(y) + x * mat.channels();
-      out[0] = p.blue;
-      out[1] = p.green;
-      out[2] = p.red;
-      if (alpha) out[3] = p.alpha;
+      raster.samples.insert(raster.samples.end(), {p.red, p.green, p.blue});
+      if (alpha) raster.samples.push_back(p.alpha);
     }
   }
-  return mat;
-}
-
-std::string Encode(const std::string& extension, const cv::Mat& mat,
-                   const std::vector<int>& parameters = {}) {
-  std::vector<std::uint8_t> bytes;
-  cv::imencode(extension, mat, bytes, parameters);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-int WriteToString(GifFileType* gif, const GifByteType* data, int count) {
-  static_cast<std::string*>(gif->UserData)
-      ->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(count));
-  return count;
-}
-
-std::string GifBytes(int width, int height, const PixelAt& pixel) {
-  std::map<std::uint32_t, int> index_of;
-  std::vector<GifColorType> colours;
-  std::vector<GifPixelType> indices;
-  int transparent = -1;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Rgba p = pixel(x, y);
-      const std::uint32_t key =
-          p.alpha == 0 ? 0xFF000000u : (std::uint32_t{p.red} << 16 | p.green << 8 | p.blue);
-      auto found = index_of.find(key);
-      if (found == index_of.end()) {
-        found = index_of.emplace(key, static_cast<int>(colours.size())).first;
-        colours.push_back({p.red, p.green, p.blue});
-        if (p.alpha == 0) transparent = found->second;
-      }
-      indices.push_back(static_cast<GifPixelType>(found->second));
-    }
-  }
-  int bits = 1;
-  while ((1 << bits) < static_cast<int>(colours.size())) ++bits;
-  colours.resize(static_cast<std::size_t>(1) << bits);
-  std::string out;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&out, WriteToString, &error);
-  ColorMapObject* map = GifMakeMapObject(1 << bits, colours.data());
-  EGifSetGifVersion(gif, true);
-  EGifPutScreenDesc(gif, width, height, bits, 0, map);
-  if (transparent >= 0) {
-    GraphicsControlBlock control{};
-    control.TransparentColor = transparent;
-    control.DisposalMode = DISPOSAL_UNSPECIFIED;
-    GifByteType block[4];
-    EGifGCBToExtension(&control, block);
-    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, block);
-  }
-  EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
-  for (int y = 0; y < height; ++y) {
-    EGifPutLine(gif, indices.data() + static_cast<std::size_t>(y) * width, width);
-  }
-  EGifCloseFile(gif, &error);
-  GifFreeMapObject(map);
-  return out;
+  return raster;
 }
 
 void PutBig(std::string& out, std::uint32_t value, int bytes) {
@@ -94,7 +34,7 @@ void PutBig(std::string& out, std::uint32_t value, int bytes) {
 
 std::string PictureBytes(const std::string& extension, int width, int height,
                          const PixelAt& pixel) {
-  if (extension == ".gif") return GifBytes(width, height, pixel);
+  if (extension == ".gif") return EncodeGif(MakeRaster(width, height, pixel, true));
   if (extension == ".bmp") {
     return Make24BitBmp(width, height, [&pixel](int x, int y) {
       const Rgba p = pixel(x, y);
@@ -110,19 +50,22 @@ std::string PictureBytes(const std::string& extension, int width, int height,
     for (int x = 0; x < width; ++x) transparent = transparent || pixel(x, y).alpha != 255;
   }
   const bool alpha = transparent && (extension == ".png" || extension == ".webp");
-  const cv::Mat mat = MakeMat(width, height, pixel, alpha);
-  if (extension == ".jpg") return Encode(extension, mat, {cv::IMWRITE_JPEG_QUALITY, 95});
-  if (extension == ".webp") return Encode(extension, mat, {cv::IMWRITE_WEBP_QUALITY, 101});
-  return Encode(extension, mat);
+  const Raster raster = MakeRaster(width, height, pixel, alpha);
+  if (extension == ".png") return EncodePng(raster);
+  if (extension == ".jpg") return EncodeJpeg(raster, 95);
+  if (extension == ".webp") return EncodeLosslessWebp(raster);
+  if (extension == ".tif") return EncodeTiff(raster);
+  return {};
 }
 
 std::string Grey16PngBytes(int width, int height,
                            const std::function<std::uint8_t(int, int)>& value) {
-  cv::Mat mat(height, width, CV_16UC1);
+  std::vector<std::uint16_t> samples;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) mat.at<std::uint16_t>(y, x) = value(x, y) * 257;
+    for (int x = 0; x < width; ++x)
+      samples.push_back(static_cast<std::uint16_t>(value(x, y) * 257));
   }
-  return Encode(".png", mat);
+  return EncodeGrey16Png(width, height, samples);
 }
 
 std::string JpegWithOrientation(int width, int height, const PixelAt& pixel, int orientation) {

@@ -13,10 +13,11 @@ struct Rgba {
 };
 using PixelAt = std::function<Rgba(int x, int y)>;
 
-// ".png", ".jpg", ".gif", ".tif", ".webp", ".bmp": the file's bytes. PNG and
-// WebP have alpha when a pixel is not opaque; JPEG is lossy (quality 95); GIF has a palette of the
-// colours met (at most 256), fully transparent pixels becoming its
-// transparent colour; BMP and TIFF drop alpha.
+// ".png", ".jpg", ".gif", ".tif", ".webp", ".bmp": the file's bytes (empty
+// for another extension). PNG and WebP (lossless) have alpha when a pixel is
+// not opaque; JPEG is lossy (quality 95); GIF has a palette of the colours
+// met (at most 256), fully transparent pixels becoming its transparent
+// colour; BMP and TIFF drop alpha.
 std::string PictureBytes(const std::string& extension, int width, int height, const PixelAt& pixel);
 
 // A 16-bit grey PNG whose samples are value * 257 (so 8-bit value).

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <opencv2/imgcodecs.hpp>
+#include <fstream>
+#include <iterator>
 
+#include "pictures/decoders/picture_header.h"
+#include "pictures/square/square_picture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -34,11 +37,21 @@ TEST(WriteClassTree, WritesEachPictureInItsClassFolderAtTheSide) {
     const std::pair<std::string, int> files[] = {
         {"T-shirt top/00000", 10}, {"Ankle boot/00001", 20}, {"T-shirt top/00002", 30}};
     for (const auto& [file, grey] : files) {
-      const cv::Mat picture = cv::imread(base + "/" + file + extension, cv::IMREAD_UNCHANGED);
-      ASSERT_FALSE(picture.empty()) << file << extension;
-      EXPECT_EQ(picture.cols, 8);
-      EXPECT_EQ(picture.rows, 8);
-      EXPECT_NEAR(picture.at<cv::Vec3b>(4, 4)[0], grey, 2) << file << extension;
+      std::ifstream in(base + "/" + file + extension, std::ios::binary);
+      const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
+      const PictureHeader header = ReadPictureHeader(bytes);
+      EXPECT_EQ(header.kind,
+                extension == std::string(".png") ? PictureKind::kPng : PictureKind::kJpeg);
+      EXPECT_EQ(header.width, 8u) << file << extension;
+      EXPECT_EQ(header.height, 8u) << file << extension;
+      // Decoded at its own side: the pixels as written.
+      const SquarePicture picture = MakeSquarePicture(bytes, 8);
+      ASSERT_EQ(picture.failure, PictureFailure::kNone)
+          << file << extension << " " << picture.reason;
+      for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_NEAR(picture.pixels[(4 * 8 + 4) * 3 + channel], grey, 2) << file << extension;
+      }
     }
     EXPECT_FALSE(std::filesystem::exists(dir / ("." + name + ".staging")));
   }

@@ -1,0 +1,47 @@
+#pragma once
+// Picture files made in memory through the same libraries that prepare
+// decodes with (libspng, TurboJPEG, libwebp, libtiff, giflib): the tests'
+// pictures of every kind and the converter's class trees. Each function
+// returns the file's bytes, or nothing when the library refuses the raster.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// 8-bit samples, rows from the top, the channels of a pixel side by side:
+// 1 grey; 3 red, green, blue; 4 red, green, blue, alpha.
+struct Raster {
+  int width = 0;
+  int height = 0;
+  int channels = 3;
+  std::vector<std::uint8_t> samples;
+};
+
+// Sides of at least one pixel and a sample for each channel of each pixel.
+inline bool IsWhole(const Raster& raster) {
+  return raster.width > 0 && raster.height > 0 && raster.channels > 0 &&
+         raster.samples.size() ==
+             static_cast<std::size_t>(raster.width) * raster.height * raster.channels;
+}
+
+// Grey, colour or colour with alpha, as the raster has it.
+std::string EncodePng(const Raster& raster);
+
+// 16-bit grey: width * height samples, rows from the top.
+std::string EncodeGrey16Png(int width, int height, const std::vector<std::uint16_t>& samples);
+
+// Baseline JPEG of a grey or colour raster (colour with 4:2:0 subsampling);
+// quality 1 to 100.
+std::string EncodeJpeg(const Raster& raster, int quality);
+
+// Lossless WebP of a colour raster, with or without alpha.
+std::string EncodeLosslessWebp(const Raster& raster);
+
+// TIFF, LZW-compressed with the horizontal predictor; alpha as an
+// unassociated extra sample.
+std::string EncodeTiff(const Raster& raster);
+
+// GIF89a whose palette holds the colours met in their order (at most 256,
+// or nothing is made); with alpha, fully transparent pixels become one
+// transparent palette entry and the other pixels count as opaque.
+std::string EncodeGif(const Raster& raster);

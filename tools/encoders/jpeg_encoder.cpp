@@ -1,0 +1,22 @@
+#include <turbojpeg.h>
+
+#include <memory>
+
+#include "tools/encoders/encoders.h"
+
+std::string EncodeJpeg(const Raster& raster, int quality) {
+  if (raster.channels != 1 && raster.channels != 3) return {};
+  if (!IsWhole(raster)) return {};
+  const std::unique_ptr<void, decltype(&tjDestroy)> compressor(tjInitCompress(), tjDestroy);
+  if (!compressor) return {};
+  const bool grey = raster.channels == 1;
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  const int status = tjCompress2(compressor.get(), raster.samples.data(), raster.width, 0,
+                                 raster.height, grey ? TJPF_GRAY : TJPF_RGB, &jpeg, &size,
+                                 grey ? TJSAMP_GRAY : TJSAMP_420, quality, TJFLAG_ACCURATEDCT);
+  std::string bytes;
+  if (status == 0) bytes.assign(reinterpret_cast<const char*>(jpeg), size);
+  tjFree(jpeg);
+  return bytes;
+}
