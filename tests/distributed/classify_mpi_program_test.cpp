@@ -26,6 +26,7 @@ namespace {
 
 using workflows_test::ImageSet;
 using workflows_test::ListText;
+using workflows_test::PredictionsText;
 using workflows_test::WriteStripes;
 
 std::string ReadFile(const std::string& path) {
@@ -52,6 +53,24 @@ ProgramRun ClassifyMpi(int processes, const std::vector<std::string>& args,
       "--allow-run-as-root",     "--oversubscribe",   "--mca", "btl", "tcp,self", "-np",
       std::to_string(processes), CLASSIFY_MPI_PROGRAM};
   all.insert(all.end(), args.begin(), args.end());
+  return RunProgram(MPIRUN_PROGRAM, all, dir);
+}
+
+// classify-mpi under mpirun with one process in each of folders, in rank
+// order: an app context each, with its own working folder, as processes on
+// machines that each have their own copy of the files.
+ProgramRun ClassifyMpiIn(const std::vector<std::string>& folders,
+                         const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> all = {"--allow-run-as-root", "--oversubscribe", "--mca", "btl",
+                                  "tcp,self"};
+  for (const std::string& folder : folders) {
+    if (all.size() > 5) all.push_back(":");
+    for (const std::string& word : {std::string("-np"), std::string("1"), std::string("--wdir"),
+                                    folder, std::string(CLASSIFY_MPI_PROGRAM)}) {
+      all.push_back(word);
+    }
+    all.insert(all.end(), args.begin(), args.end());
+  }
   return RunProgram(MPIRUN_PROGRAM, all, dir);
 }
 
@@ -248,6 +267,86 @@ TEST_F(ClassifyMpiTest, RefusesWhatClassifyRefusesOnEveryProcess) {
       EXPECT_FALSE(Exists(Path(c.not_written)));
     }
     EXPECT_EQ(ReadFile(Path("set/train.txt")), ListText(set_)) << "the list was replaced";
+  }
+}
+
+// Every process reads the list and the model itself. Where one process
+// finds other files than the rest (its own copies on its machine, a file
+// replaced while the job starts), the job stops on every process with one
+// message naming the file, whichever side process 0 is on, and writes nothing.
+TEST_F(ClassifyMpiTest, StopsWhenTheProcessesReadDifferentFiles) {
+  ImageSet relabelled = set_;
+  for (std::int32_t& label : relabelled.labels) label += 100;
+  dir_.Write("set/relabelled.txt", ListText(relabelled));
+  ASSERT_EQ(Classify({"-t", "-d", "set/relabelled.txt", "-m", "other.model"}, dir_.path()).status,
+            0);
+  ImageSet changed = set_;
+  changed.labels[5] = 9;
+  const auto prefixed = [](const ImageSet& set) {
+    ImageSet in_folder = set;
+    for (std::string& name : in_folder.names) name = "set/" + name;
+    return ListText(in_folder);
+  };
+  struct Case {
+    std::string name;
+    std::string file;     // what one process finds differently, in its folder
+    std::string content;  // empty: no such file there
+    std::vector<std::string> args;
+    std::string error;  // empty: no difference, the run succeeds
+  };
+  const std::string model_differs =
+      "Error! Cannot predict: the model file \"m.model\" does not read the same on every "
+      "process: ";
+  const std::vector<std::string> predict = {"-p", "-d", "list.txt", "-m", "m.model", "-l", "p.txt"};
+  const std::vector<Case> cases = {
+      {"the same files", "m.model", ReadFile(Path("reference.model")), predict, ""},
+      {"another model", "m.model", ReadFile(Path("other.model")), predict, model_differs},
+      {"no model", "m.model", "", predict, model_differs},
+      {"a file that is no model", "m.model", prefixed(set_), predict, model_differs},
+      {"another list", "list.txt", prefixed(changed), predict,
+       "Error! Cannot predict: the data set list \"list.txt\" does not read the same on every "
+       "process"},
+      {"another list to train on",
+       "list.txt",
+       prefixed(changed),
+       {"-t", "-d", "list.txt", "-m", "t.model"},
+       "Error! Cannot train: the data set list \"list.txt\" does not read the same on every "
+       "process"},
+  };
+  const std::string expected_predictions = PredictionsText("set", set_, set_.labels);
+  for (const Case& c : cases) {
+    for (int processes : {2, 3}) {
+      for (int odd : {0, processes - 1}) {
+        SCOPED_TRACE(c.name + ", " + std::to_string(processes) + " processes, process " +
+                     std::to_string(odd) + " differs");
+        std::vector<std::string> folders;
+        for (int rank = 0; rank < processes; ++rank) {
+          const std::string folder = "p" + std::to_string(rank);
+          std::filesystem::remove_all(Path(folder));
+          dir_.Write(folder + "/list.txt", prefixed(set_));
+          dir_.Write(folder + "/m.model", ReadFile(Path("reference.model")));
+          std::filesystem::create_directory_symlink(Path("set"), Path(folder + "/set"));
+          if (rank == odd) {
+            std::filesystem::remove(Path(folder + "/" + c.file));
+            if (!c.content.empty()) dir_.Write(folder + "/" + c.file, c.content);
+          }
+          folders.push_back(Path(folder));
+        }
+        const ProgramRun run = ClassifyMpiIn(folders, c.args, dir_.path());
+        const std::string written = c.args[0] == "-t" ? "p0/t.model" : "p0/p.txt";
+        if (c.error.empty()) {
+          EXPECT_EQ(run.status, 0) << run.err;
+          EXPECT_EQ(ReadFile(Path(written)), expected_predictions);
+          continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        const std::size_t at = run.err.find(c.error);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Error!", at + 1), std::string::npos) << "told twice: " << run.err;
+        EXPECT_FALSE(Exists(Path(written)));
+      }
+    }
   }
 }
 
