@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
   // set otherwise): on a machine shared with other work, one that spins takes
   // the core from the very process it waits for.
   setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
+  // Before MPI opens its own files: one of them would otherwise take the
+  // place of a closed standard output, and the lines meant for it would go
+  // there.
+  KeepStandardDescriptorsOpen();
   // Only this thread calls MPI; another one may copy standard output.
   int provided = 0;
   MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);

@@ -194,6 +194,12 @@ void ExtractShare(const std::string& list_path, const ListShare& share, const Pr
   TextSpool held;          // the extraction's lines, printed after every read's
   ReadingSummary summary;  // process 0's, of the whole list in the end
   Unreadable unreadable;   // this share's, the list's first picture aside
+  // A process that cannot hold its lines stops every process, before any
+  // picture is read, or before anything is printed.
+  const auto stop_on_spools = [&] {
+    StopOnAnyRefusal(reading.failure() ? reading.failure() : held.failure(), group);
+  };
+  stop_on_spools();
   std::optional<ImageFeatures> extraction;
   std::exception_ptr error;
   std::uint64_t error_index = kNoError;
@@ -255,6 +261,7 @@ void ExtractShare(const std::string& list_path, const ListShare& share, const Pr
   if (first_error != kNoError && error_index == first_error) {
     raised = held.Catch([&] { return RaiseCaught(error); });
   }
+  stop_on_spools();
   PrintInRankOrder(&reading, true, group);
   // The extraction's lines stop at the first error of the whole list.
   PrintInRankOrder(&held, first_error == kNoError || share.begin <= first_error, group);

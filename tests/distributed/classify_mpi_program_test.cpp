@@ -56,22 +56,32 @@ ProgramRun ClassifyMpi(int processes, const std::vector<std::string>& args,
   return RunProgram(MPIRUN_PROGRAM, all, dir);
 }
 
-// classify-mpi under mpirun with one process in each of folders, in rank
-// order: an app context each, with its own working folder, as processes on
-// machines that each have their own copy of the files.
-ProgramRun ClassifyMpiIn(const std::vector<std::string>& folders,
-                         const std::vector<std::string>& args, const std::string& dir) {
+// classify-mpi under mpirun with one process for each context, in rank
+// order: the words that start its process, options of mpirun's for that
+// process (its own working folder, its own environment) or a command that
+// runs the program, which follows them.
+ProgramRun ClassifyMpiContexts(const std::vector<std::vector<std::string>>& contexts,
+                               const std::vector<std::string>& args, const std::string& dir) {
   std::vector<std::string> all = {"--allow-run-as-root", "--oversubscribe", "--mca", "btl",
                                   "tcp,self"};
-  for (const std::string& folder : folders) {
-    if (all.size() > 5) all.push_back(":");
-    for (const std::string& word : {std::string("-np"), std::string("1"), std::string("--wdir"),
-                                    folder, std::string(CLASSIFY_MPI_PROGRAM)}) {
-      all.push_back(word);
-    }
+  for (std::size_t rank = 0; rank < contexts.size(); ++rank) {
+    if (rank > 0) all.push_back(":");
+    all.push_back("-np");
+    all.push_back("1");
+    all.insert(all.end(), contexts[rank].begin(), contexts[rank].end());
+    all.push_back(CLASSIFY_MPI_PROGRAM);
     all.insert(all.end(), args.begin(), args.end());
   }
   return RunProgram(MPIRUN_PROGRAM, all, dir);
+}
+
+// One process in each of folders, as processes on machines that each have
+// their own copy of the files.
+ProgramRun ClassifyMpiIn(const std::vector<std::string>& folders,
+                         const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::vector<std::string>> contexts;
+  for (const std::string& folder : folders) contexts.push_back({"--wdir", folder});
+  return ClassifyMpiContexts(contexts, args, dir);
 }
 
 // Three classes of striped pictures, 8 each, in list order class by class:
@@ -348,6 +358,73 @@ TEST_F(ClassifyMpiTest, StopsWhenTheProcessesReadDifferentFiles) {
       }
     }
   }
+}
+
+// The lines each process holds back until process 0 prints them in list
+// order go to a file in the temporary folder. Where a process cannot make
+// that file, or the file does not take every line (a full file system, here
+// a file size limit), every process stops with one message, and nothing is
+// written: no line is lost without a word.
+TEST_F(ClassifyMpiTest, StopsWhenAProcessCannotHoldItsLines) {
+  // A missing picture in every process's share: each prints some 100 KB of
+  // lines about the blank picture it counts as.
+  std::string list;
+  for (std::size_t i = 0; i < set_.names.size(); ++i) {
+    if (i % 8 == 3) list += "img/missing" + std::to_string(i) + ".bmp 4\n";
+    list += set_.names[i] + " " + std::to_string(set_.labels[i]) + "\n";
+  }
+  dir_.Write("set/missing.txt", list);
+  const std::vector<std::string> unlimited = {};
+  const std::vector<std::string> limited = {"sh", "-c",
+                                            "trap '' XFSZ; ulimit -f 64; exec \"$0\" \"$@\""};
+  const std::vector<std::string> no_folder = {"-x", "TMPDIR=/proc"};
+  struct Case {
+    std::string name;
+    std::vector<std::vector<std::string>> contexts;
+    std::string error;
+  };
+  const std::string cannot_hold = "Error! Cannot hold back the lines to print in order: a file ";
+  const std::vector<Case> cases = {
+      {"one process, a size limit", {limited}, cannot_hold},
+      {"process 0 of two, a size limit", {limited, unlimited}, cannot_hold},
+      {"process 1 of two, a size limit", {unlimited, limited}, cannot_hold},
+      {"process 2 of three, a size limit", {unlimited, unlimited, limited}, cannot_hold},
+      {"process 1 of three, no temporary folder",
+       {unlimited, no_folder, unlimited},
+       cannot_hold + "in the temporary folder \"/proc\" cannot be made"},
+      {"process 0 of two, no temporary folder",
+       {no_folder, unlimited},
+       cannot_hold + "in the temporary folder \"/proc\" cannot be made"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-t", "-d", "set/missing.txt", "-m", "out.model"},
+          std::vector<std::string>{"-p", "-d", "set/missing.txt", "-m", "reference.model", "-l",
+                                   "out.txt"}}) {
+      const ProgramRun run = ClassifyMpiContexts(c.contexts, args, dir_.path());
+      EXPECT_EQ(run.status, 1);
+      const std::size_t at = run.err.find(c.error);
+      ASSERT_NE(at, std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("Error!", at + 1), std::string::npos) << "told twice: " << run.err;
+      EXPECT_EQ(run.out.find("missing"), std::string::npos) << "printed in part: " << run.out;
+      EXPECT_FALSE(Exists(Path("out.model")));
+      EXPECT_FALSE(Exists(Path("out.txt")));
+    }
+  }
+}
+
+// Alone, with standard output closed, classify-mpi trains as classify does:
+// the same model as with standard output open, and status 0.
+TEST_F(ClassifyMpiTest, TrainsWithStandardOutputClosed) {
+  const std::vector<std::string> args = {"-t", "-d", "set/train.txt", "-m", "open.model"};
+  ASSERT_EQ(ClassifyMpi(0, args, dir_.path()).status, 0);
+  const ProgramRun closed =
+      RunProgram(CLASSIFY_MPI_PROGRAM, {"-t", "-d", "set/train.txt", "-m", "closed.model"},
+                 dir_.path(), [] { return close(STDOUT_FILENO) == 0; });
+  EXPECT_EQ(closed.status, 0) << closed.err;
+  EXPECT_EQ(closed.err, "");
+  EXPECT_EQ(ReadFile(Path("closed.model")), ReadFile(Path("open.model")));
 }
 
 TEST_F(ClassifyMpiTest, AnswersTheCommandLineAsClassify) {
