@@ -8,11 +8,11 @@
 #include <string>
 
 #include "cmdline/classify/classify_command_line.h"
-#include "cmdline/classify/classify_outputs.h"
 #include "cmdline/program_edge.h"
 #include "distributed/job/plain_output.h"
 #include "distributed/job/process_group.h"
 #include "distributed/job/stop_together.h"
+#include "distributed/share/outputs_spare_share.h"
 #include "distributed/workflows.h"
 
 namespace {
@@ -26,10 +26,21 @@ int Run(int argc, char** argv, const ProcessGroup& group) {
   if (parsed != ParseOk) return parsed;
 
   const ClassifyCommand command = ReadClassifyCommand(parser);
+  ClassifyFiles files;
+  files.data_set_path = command.data_set_path;
+  files.model_path = command.model_path;
+  files.writes_model = command.train;
+  files.writes_predictions = command.write_predictions;
+  files.predictions_path = command.predictions_path;
   // Process 0 alone writes the outputs, so it alone decides, before any
   // picture is read, whether they can be written; all stop on a refusal.
-  const bool accepted = group.rank != 0 || ClassifyOutputsAccepted(command);
-  if (!FirstProcessSays(accepted, group)) return 1;
+  // Each process then compares them with the pictures of its own share.
+  const std::string refusal = group.rank == 0 ? RefusalOfOutputs(files) : "";
+  if (!refusal.empty()) ReportFailure(refusal);
+  if (!FirstProcessSays(refusal.empty(), group)) return 1;
+  if (command.train || command.predict) {
+    RequireOutputsSpareShares(files, command.train ? "train" : "predict", group);
+  }
 
   if (command.train) TrainAcrossProcesses(command.data_set_path, command.model_path, group);
   if (command.predict) {

@@ -53,9 +53,9 @@ std::size_t ShareStart(std::size_t total, int rank, int size) {
 }
 
 ListShare ReadListShare(const std::string& path, const std::string& action,
-                        const ProcessGroup& group, bool whole_list_on_first) {
+                        const ProcessGroup& group, bool whole_list_on_first, bool warn) {
   std::ostream nowhere(nullptr);
-  std::ostream& warnings = group.rank == 0 ? std::cerr : nowhere;
+  std::ostream& warnings = group.rank == 0 && warn ? std::cerr : nowhere;
   ListShare share;
   // First reading: the count, the fingerprint and the labels' order.
   ListReading first;

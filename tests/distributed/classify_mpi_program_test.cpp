@@ -247,6 +247,16 @@ TEST_F(ClassifyMpiTest, RefusesWhatClassifyRefusesOnEveryProcess) {
        {"-t", "-d", "set/large_first.txt", "-m", "large.model"},
        "is 40 x 40 pixels",
        "large.model"},
+      {"model that is a picture of the last share",
+       {"-t", "-d", "set/train.txt", "-m", "set/" + set_.names.back()},
+       "Error! Cannot write the model file \"set/" + set_.names.back() +
+           "\": it is also the picture",
+       ""},
+      {"predictions that are a picture of the middle share",
+       {"-p", "-d", "set/train.txt", "-m", "reference.model", "-l", "set/" + set_.names[8]},
+       "Error! Cannot write the predictions file \"set/" + set_.names[8] +
+           "\": it is also the picture",
+       ""},
       {"model that cannot be loaded",
        {"-p", "-d", "set/train.txt", "-m", "set/train.txt", "-l", "p.txt"},
        "Error! Cannot predict: the model file \"set/train.txt\" is missing or not a model file",
@@ -357,6 +367,39 @@ TEST_F(ClassifyMpiTest, StopsWhenTheProcessesReadDifferentFiles) {
         EXPECT_FALSE(Exists(Path(written)));
       }
     }
+  }
+}
+
+// Each process compares the outputs with the pictures it reads: a model
+// that would take the place of one of the last process's pictures is refused
+// by that process, though process 0 finds another file under that name.
+TEST_F(ClassifyMpiTest, RefusesAnOutputThatIsAPictureOfAnyShare) {
+  for (int processes : {2, 3}) {
+    SCOPED_TRACE(std::to_string(processes) + " processes");
+    std::vector<std::string> folders;
+    for (int rank = 0; rank < processes; ++rank) {
+      const std::string folder = "p" + std::to_string(rank);
+      std::filesystem::remove_all(Path(folder));
+      dir_.Write(folder + "/m.model", "a model of an earlier run\n");
+      std::filesystem::create_directory_symlink(Path("set"), Path(folder + "/set"));
+      folders.push_back(Path(folder));
+    }
+    const std::string picture = Path("set/" + set_.names.back());
+    const std::string before = ReadFile(picture);
+    std::filesystem::remove(folders.back() + "/m.model");
+    std::filesystem::create_symlink(picture, folders.back() + "/m.model");
+    const ProgramRun run =
+        ClassifyMpiIn(folders, {"-t", "-d", "set/train.txt", "-m", "m.model"}, dir_.path());
+    EXPECT_EQ(run.status, 1);
+    const std::string error =
+        "Error! Cannot write the model file \"m.model\": it is also the "
+        "picture \"set/" +
+        set_.names.back() + "\", which this run reads";
+    const std::size_t at = run.err.find(error);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Error!", at + 1), std::string::npos) << "told twice: " << run.err;
+    EXPECT_EQ(ReadFile(Path("p0/m.model")), "a model of an earlier run\n");
+    EXPECT_EQ(ReadFile(picture), before);
   }
 }
 
