@@ -409,17 +409,19 @@ TEST_F(ClassifyMpiTest, RefusesAnOutputThatIsAPictureOfAnyShare) {
 // a file size limit), every process stops with one message, and nothing is
 // written: no line is lost without a word.
 TEST_F(ClassifyMpiTest, StopsWhenAProcessCannotHoldItsLines) {
-  // A missing picture in every process's share: each prints some 100 KB of
-  // lines about the blank picture it counts as.
+  // Missing pictures in every process's share: the lines that tell why
+  // each could not be read come to some 2 KB a share.
   std::string list;
   for (std::size_t i = 0; i < set_.names.size(); ++i) {
-    if (i % 8 == 3) list += "img/missing" + std::to_string(i) + ".bmp 4\n";
+    for (int n = 0; i % 8 == 3 && n < 30; ++n) {
+      list += "img/missing" + std::to_string(i) + "_" + std::to_string(n) + ".bmp 4\n";
+    }
     list += set_.names[i] + " " + std::to_string(set_.labels[i]) + "\n";
   }
   dir_.Write("set/missing.txt", list);
   const std::vector<std::string> unlimited = {};
   const std::vector<std::string> limited = {"sh", "-c",
-                                            "trap '' XFSZ; ulimit -f 64; exec \"$0\" \"$@\""};
+                                            "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""};
   const std::vector<std::string> no_folder = {"-x", "TMPDIR=/proc"};
   struct Case {
     std::string name;
