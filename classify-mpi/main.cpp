@@ -8,11 +8,11 @@
 #include <string>
 
 #include "cmdline/classify/classify_command_line.h"
-#include "cmdline/classify/classify_outputs.h"
 #include "cmdline/program_edge.h"
 #include "distributed/job/plain_output.h"
 #include "distributed/job/process_group.h"
 #include "distributed/job/stop_together.h"
+#include "distributed/share/outputs_spare_share.h"
 #include "distributed/workflows.h"
 
 namespace {
@@ -45,12 +45,23 @@ int Run(int argc, char** argv, const ProcessGroup& group) {
 
   const ClassifyCommand command = ReadClassifyCommand(parser);
   // The same arguments give the same refusal on every process.
-  const std::string refusal = CrossValidationRefusal(parser, command);
-  if (!refusal.empty()) return group.rank == 0 ? ReportFailure(refusal) : 1;
+  const std::string choices_refusal = CrossValidationRefusal(parser, command);
+  if (!choices_refusal.empty()) return group.rank == 0 ? ReportFailure(choices_refusal) : 1;
+  ClassifyFiles files;
+  files.data_set_path = command.data_set_path;
+  files.model_path = command.model_path;
+  files.writes_model = command.train;
+  files.writes_predictions = command.write_predictions;
+  files.predictions_path = command.predictions_path;
   // Process 0 alone writes the outputs, so it alone decides, before any
   // picture is read, whether they can be written; all stop on a refusal.
-  const bool accepted = group.rank != 0 || ClassifyOutputsAccepted(command);
-  if (!FirstProcessSays(accepted, group)) return 1;
+  // Each process then compares them with the pictures of its own share.
+  const std::string refusal = group.rank == 0 ? RefusalOfOutputs(files) : "";
+  if (!refusal.empty()) ReportFailure(refusal);
+  if (!FirstProcessSays(refusal.empty(), group)) return 1;
+  if (command.train || command.predict) {
+    RequireOutputsSpareShares(files, command.train ? "train" : "predict", group);
+  }
 
   if (command.train) {
     TrainAcrossProcesses(command.data_set_path, command.model_path, group, command.training.cost,
@@ -73,6 +84,10 @@ int main(int argc, char** argv) {
   // set otherwise): on a machine shared with other work, one that spins takes
   // the core from the very process it waits for.
   setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
+  // Before MPI opens its own files: one of them would otherwise take the
+  // place of a closed standard output, and the lines meant for it would go
+  // there.
+  KeepStandardDescriptorsOpen();
   // Only this thread calls MPI; another one may copy standard output.
   int provided = 0;
   MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);

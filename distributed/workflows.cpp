@@ -17,6 +17,7 @@
 #include "classifier/model/model.h"
 #include "classifier/primal/compact_rows.h"
 #include "distributed/share/list_share.h"
+#include "distributed/share/same_model.h"
 #include "distributed/solver/one_vs_rest_training.h"
 #include "distributed/share/share_extraction.h"
 #include "distributed/job/stop_together.h"
@@ -101,10 +102,12 @@ void TrainAcrossProcesses(const std::string& data_set_path, const std::string& m
 void PredictAcrossProcesses(const std::string& data_set_path, const std::string& model_path,
                             const std::string& predictions_path, const ProcessGroup& group) {
   const ListShare share = ReadListShare(data_set_path, "predict", group, true);
-  // Each process loads the model itself; one that cannot serve is reported
-  // only after every picture was read and described, as classify does.
+  // Each process loads the model itself, and all must hold the same; one
+  // that cannot serve is reported only after every picture was read and
+  // described, as classify does.
   TModel model;
   model.Load(model_path);
+  RequireSameModel(model, model_path, group);
   if (group.rank == 0) {
     Tell(ForeignModelWarning(model, model_path, share.labels_by_first_appearance, data_set_path));
   }
@@ -125,13 +128,7 @@ void PredictAcrossProcesses(const std::string& data_set_path, const std::string&
   if (FirstProcessSays(model.get() == nullptr, group)) {
     StopTogether(group, std::make_exception_ptr(UnloadableModelError(model_path)));
   }
-  if (!TrueEverywhere(model.get() != nullptr, group)) {
-    StopTogether(group, std::make_exception_ptr(std::runtime_error(
-                            "Cannot predict: the model file " + QuotedPath(model_path) +
-                            " could not be loaded on every process")));
-  }
-  // Every process has the same model, so all refuse it alike.
-  if (refusal) StopTogether(group, refusal);
+  StopOnAnyRefusal(refusal, group);
   const std::vector<std::int32_t> all = GatherLabels(labels, share, group);
   WriteOnFirst(group, [&] {
     std::string error;

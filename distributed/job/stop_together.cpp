@@ -2,6 +2,28 @@
 
 #include <mpi.h>
 
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kRefusalTag = 4;
+
+// The message a refusal would print.
+std::string MessageOf(std::exception_ptr refusal) {
+  try {
+    std::rethrow_exception(refusal);
+  } catch (const std::string& text) {
+    return text;
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "The run stopped on an unknown error.";
+  }
+}
+
+}  // namespace
+
 void StopTogether(const ProcessGroup& group, std::exception_ptr error) {
   throw TogetherStop{group.rank == 0 ? error : nullptr};
 }
@@ -15,8 +37,43 @@ bool TrueEverywhere(bool holds, const ProcessGroup& group) {
 }
 
 bool FirstProcessSays(bool value, const ProcessGroup& group) {
+  return ProcessSays(0, value, group);
+}
+
+bool ProcessSays(int rank, bool value, const ProcessGroup& group) {
   if (group.size == 1) return value;
   int flag = value ? 1 : 0;
-  MPI_Bcast(&flag, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  MPI_Bcast(&flag, 1, MPI_INT, rank, MPI_COMM_WORLD);
   return flag == 1;
+}
+
+int FirstRankDiffering(std::uint64_t value, const ProcessGroup& group) {
+  if (group.size == 1) return -1;
+  std::uint64_t first = value;
+  MPI_Bcast(&first, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+  int mine = first == value ? group.size : group.rank;
+  int lowest = group.size;
+  MPI_Allreduce(&mine, &lowest, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+  return lowest == group.size ? -1 : lowest;
+}
+
+void StopOnAnyRefusal(std::exception_ptr refusal, const ProcessGroup& group) {
+  int mine = refusal ? group.rank : group.size;
+  int lowest = mine;
+  if (group.size > 1) MPI_Allreduce(&mine, &lowest, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+  if (lowest == group.size) return;
+  if (lowest == 0) StopTogether(group, refusal);
+  if (group.rank == lowest) {
+    const std::string message = MessageOf(refusal);
+    MPI_Send(message.data(), static_cast<int>(message.size()), MPI_CHAR, 0, kRefusalTag,
+             MPI_COMM_WORLD);
+  }
+  if (group.rank != 0) StopTogether(group, nullptr);
+  MPI_Status status;
+  MPI_Probe(lowest, kRefusalTag, MPI_COMM_WORLD, &status);
+  int size = 0;
+  MPI_Get_count(&status, MPI_CHAR, &size);
+  std::string message(static_cast<std::size_t>(size), '\0');
+  MPI_Recv(message.data(), size, MPI_CHAR, lowest, kRefusalTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+  StopTogether(group, std::make_exception_ptr(std::runtime_error(message)));
 }

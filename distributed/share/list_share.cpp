@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "distributed/job/fingerprint.h"
 #include "distributed/job/stop_together.h"
 #include "labels/data_set/load_file_list.h"
 #include "labels/reading/read_label_list.h"
@@ -17,31 +18,23 @@
 namespace {
 
 // What one reading of the list gave: the number of entries and a
-// fingerprint of them (64-bit FNV-1a over the names and labels).
+// fingerprint of their names and labels.
 struct ListReading {
   std::uint64_t entries = 0;
-  std::uint64_t fingerprint = 14695981039346656037ull;
+  Fingerprint fingerprint;
 
   void Add(const std::string& path, std::int32_t label) {
-    for (char c : path) Mix(static_cast<unsigned char>(c));
-    Mix(0);
-    const auto bits = static_cast<std::uint32_t>(label);
-    for (int shift = 0; shift < 32; shift += 8) Mix((bits >> shift) & 0xff);
+    fingerprint.AddText(path);
+    fingerprint.AddNumber(static_cast<std::uint32_t>(label));
     ++entries;
-  }
-
- private:
-  void Mix(unsigned byte) {
-    fingerprint ^= byte;
-    fingerprint *= 1099511628211ull;
   }
 };
 
 // Whether every process read the same as process 0.
 bool SameEverywhere(const ListReading& mine, const ProcessGroup& group) {
-  std::uint64_t first[2] = {mine.entries, mine.fingerprint};
+  std::uint64_t first[2] = {mine.entries, mine.fingerprint.value()};
   if (group.size > 1) MPI_Bcast(first, 2, MPI_UINT64_T, 0, MPI_COMM_WORLD);
-  return TrueEverywhere(first[0] == mine.entries && first[1] == mine.fingerprint, group);
+  return TrueEverywhere(first[0] == mine.entries && first[1] == mine.fingerprint.value(), group);
 }
 
 [[noreturn]] void StopOnList(const ProcessGroup& group, const std::string& path,
@@ -60,9 +53,9 @@ std::size_t ShareStart(std::size_t total, int rank, int size) {
 }
 
 ListShare ReadListShare(const std::string& path, const std::string& action,
-                        const ProcessGroup& group, bool whole_list_on_first) {
+                        const ProcessGroup& group, bool whole_list_on_first, bool warn) {
   std::ostream nowhere(nullptr);
-  std::ostream& warnings = group.rank == 0 ? std::cerr : nowhere;
+  std::ostream& warnings = group.rank == 0 && warn ? std::cerr : nowhere;
   ListShare share;
   // First reading: the count, the fingerprint and the labels' order.
   ListReading first;
@@ -106,7 +99,8 @@ ListShare ReadListShare(const std::string& path, const std::string& action,
         }
       },
       nowhere);
-  const bool unchanged = second.entries == first.entries && second.fingerprint == first.fingerprint;
+  const bool unchanged =
+      second.entries == first.entries && second.fingerprint.value() == first.fingerprint.value();
   if (!TrueEverywhere(unchanged, group)) {
     StopOnList(group, path, action, "changed while it was read");
   }

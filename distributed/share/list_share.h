@@ -35,6 +35,6 @@ struct ListShare {
 // entries stops every process (TogetherStop) with LoadDataSetList's error for
 // action; so does a list that reads differently on the processes, or that
 // changes while it is read. Warnings about the list's lines are printed by
-// process 0 only.
+// process 0 only, unless warn is false (the list was read before).
 ListShare ReadListShare(const std::string& path, const std::string& action,
-                        const ProcessGroup& group, bool whole_list_on_first);
+                        const ProcessGroup& group, bool whole_list_on_first, bool warn = true);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <exception>
 #include <iostream>
+#include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "extraction/extract_features.h"
 #include "extraction/image_features.h"
 #include "extraction/reading_summary.h"
+#include "extraction/stream/held_lines.h"
+#include "messages/cout_into.h"
 #include "messages/tell.h"
 
 namespace {
@@ -35,51 +39,69 @@ struct FirstPicture {
   int usable = 0;  // the extraction could be set up on it
 };
 
+// Hands the text held back to take, in pieces, in order.
+using Replay =
+    std::function<void(const std::function<void(const char* text, std::size_t size)>& take)>;
+
 // Process 0 prints its own text, then each other process's, in rank order;
-// the others send theirs (nothing when not included).
-void PrintInRankOrder(TextSpool* mine, bool included, const ProcessGroup& group) {
+// the others send theirs (nothing when not included) in pieces, and an empty
+// piece after the last.
+void PrintInRankOrder(const Replay& mine, bool included, const ProcessGroup& group) {
   if (group.rank == 0) {
     if (included) {
-      mine->Replay([](const char* text, std::size_t size) {
+      mine([](const char* text, std::size_t size) {
         std::cout.write(text, static_cast<std::streamsize>(size));
       });
     }
     std::vector<char> piece;
     for (int r = 1; r < group.size; ++r) {
-      std::uint64_t size = 0;
-      MPI_Recv(&size, 1, MPI_UINT64_T, r, kTextTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-      while (size > 0) {
-        const std::size_t now = size < kPiece ? static_cast<std::size_t>(size) : kPiece;
-        piece.resize(now);
-        MPI_Recv(piece.data(), static_cast<int>(now), MPI_CHAR, r, kTextTag, MPI_COMM_WORLD,
-                 MPI_STATUS_IGNORE);
-        std::cout.write(piece.data(), static_cast<std::streamsize>(now));
-        size -= now;
+      for (;;) {
+        MPI_Status status;
+        MPI_Probe(r, kTextTag, MPI_COMM_WORLD, &status);
+        int size = 0;
+        MPI_Get_count(&status, MPI_CHAR, &size);
+        piece.resize(static_cast<std::size_t>(size));
+        MPI_Recv(piece.data(), size, MPI_CHAR, r, kTextTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        if (size == 0) break;
+        std::cout.write(piece.data(), size);
       }
     }
     std::cout.flush();
     return;
   }
-  std::uint64_t size = included ? mine->size() : 0;
-  MPI_Send(&size, 1, MPI_UINT64_T, 0, kTextTag, MPI_COMM_WORLD);
-  if (size == 0) return;
   std::vector<char> pending;
   const auto send = [&pending] {
     MPI_Send(pending.data(), static_cast<int>(pending.size()), MPI_CHAR, 0, kTextTag,
              MPI_COMM_WORLD);
     pending.clear();
   };
-  mine->Replay([&](const char* text, std::size_t bytes) {
-    while (bytes > 0) {
-      const std::size_t room = kPiece - pending.size();
-      const std::size_t now = bytes < room ? bytes : room;
-      pending.insert(pending.end(), text, text + now);
-      text += now;
-      bytes -= now;
-      if (pending.size() == kPiece) send();
-    }
-  });
+  if (included) {
+    mine([&](const char* text, std::size_t bytes) {
+      while (bytes > 0) {
+        const std::size_t room = kPiece - pending.size();
+        const std::size_t now = bytes < room ? bytes : room;
+        pending.insert(pending.end(), text, text + now);
+        text += now;
+        bytes -= now;
+        if (pending.size() == kPiece) send();
+      }
+    });
+  }
   if (!pending.empty()) send();
+  send();  // the end
+}
+
+// What print writes on std::cout, caught.
+template <typename Print>
+auto CatchInto(std::string* caught, Print print) {
+  std::stringbuf buffer;
+  struct Keep {
+    std::stringbuf* buffer;
+    std::string* caught;
+    ~Keep() { *caught = buffer->str(); }
+  } keep{&buffer, caught};
+  const CoutInto capture(&buffer);
+  return print();
 }
 
 // What RaiseExtractionError throws for error, caught: a text payload, or a
@@ -190,11 +212,16 @@ int Owner(std::size_t index, const ListShare& share, const ProcessGroup& group) 
 
 void ExtractShare(const std::string& list_path, const ListShare& share, const ProcessGroup& group,
                   const FeatureVectorHandler& on_vector) {
-  TextSpool reading;       // the reads' lines
-  TextSpool held;          // the extraction's lines, printed after every read's
+  TextSpool reading;  // the reads' lines
+  std::optional<ImageFeatures> extraction;
+  HeldLines held(BlankPictureLines(&extraction));  // the extraction's lines, after every read's
+  std::string caught;
   ReadingSummary summary;  // process 0's, of the whole list in the end
   Unreadable unreadable;   // this share's, the list's first picture aside
-  std::optional<ImageFeatures> extraction;
+  // A process that cannot hold its lines stops every process, before any
+  // picture is read, or before anything is printed.
+  const auto stop_on_spools = [&] { StopOnAnyRefusal(reading.failure(), group); };
+  stop_on_spools();
   std::exception_ptr error;
   std::uint64_t error_index = kNoError;
   BMP image;
@@ -206,7 +233,7 @@ void ExtractShare(const std::string& list_path, const ListShare& share, const Pr
     const std::string& path = share.entry(0).first;
     const bool readable = reading.Catch([&] { return ReadFirstPicture(path, &image); });
     summary.Note(path, image, readable);
-    held.Catch([&] {
+    CatchInto(&caught, [&] {
       try {
         extraction.emplace(image, ExtractionPath::kFastest);
       } catch (...) {
@@ -214,6 +241,7 @@ void ExtractShare(const std::string& list_path, const ListShare& share, const Pr
         error_index = 0;
       }
     });
+    held.AddText(caught);
     first = {extraction ? extraction->rows() : 0, extraction ? extraction->cols() : 0,
              extraction ? 1 : 0};
   }
@@ -235,7 +263,7 @@ void ExtractShare(const std::string& list_path, const ListShare& share, const Pr
       if (!readable) unreadable.Add(path);
     }
     if (error || !extraction) continue;
-    const std::vector<float>* features = held.Catch([&]() -> const std::vector<float>* {
+    const std::vector<float>* features = CatchInto(&caught, [&]() -> const std::vector<float>* {
       try {
         return &extraction->Compute(image);
       } catch (...) {
@@ -244,6 +272,7 @@ void ExtractShare(const std::string& list_path, const ListShare& share, const Pr
         return nullptr;
       }
     });
+    held.Add(caught, image.TellWidth(), image.TellHeight());
     if (features != nullptr) on_vector(*features, label);
   }
 
@@ -253,11 +282,14 @@ void ExtractShare(const std::string& list_path, const ListShare& share, const Pr
   }
   RaisedError raised;
   if (first_error != kNoError && error_index == first_error) {
-    raised = held.Catch([&] { return RaiseCaught(error); });
+    raised = CatchInto(&caught, [&] { return RaiseCaught(error); });
+    held.AddText(caught);
   }
-  PrintInRankOrder(&reading, true, group);
+  stop_on_spools();
+  PrintInRankOrder([&reading](const auto& take) { reading.Replay(take); }, true, group);
   // The extraction's lines stop at the first error of the whole list.
-  PrintInRankOrder(&held, first_error == kNoError || share.begin <= first_error, group);
+  PrintInRankOrder([&held](const auto& take) { held.Replay(take); },
+                   first_error == kNoError || share.begin <= first_error, group);
   // On standard error, as classify tells it: what could not be read, and on
   // a stop a first picture of a size the features cannot use.
   NoteTheRest(unreadable, share.total, group, &summary);

@@ -9,7 +9,7 @@
 #include "bmp/bmp.h"
 #include "extraction/extract_features.h"
 #include "extraction/image_features.h"
-#include "extraction/stream/held_text.h"
+#include "extraction/stream/held_lines.h"
 #include "messages/cout_into.h"
 
 void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_vector) {
@@ -24,9 +24,9 @@ void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_v
   };
   // The extraction's lines must follow the lines of reading every picture,
   // so they are held back until the last picture is read.
-  HeldText held;
-  std::stringbuf printed(std::ios::in | std::ios::out);
   std::optional<ImageFeatures> extraction;
+  HeldLines held(BlankPictureLines(&extraction));
+  std::stringbuf printed(std::ios::in | std::ios::out);
   std::exception_ptr error;
   BMP image;
   for (std::size_t index = 0; index < file_list.size(); ++index) {
@@ -64,7 +64,7 @@ void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_v
       }
     }
     if (printed.in_avail() > 0) {
-      held.Append(printed.str());
+      held.Add(printed.str(), image.TellWidth(), image.TellHeight());
       printed.str("");
     }
     if (features == nullptr) continue;

@@ -37,25 +37,43 @@ std::size_t HeldText::Spill(const char* text, std::size_t size) {
   return taken;
 }
 
-void HeldText::PrintTo(std::ostream& out) {
-  if (spill_ != nullptr) {
-    const int fd = fileno(spill_.get());
-    char chunk[1 << 16];
-    std::size_t left = spilled_;
-    off_t at = 0;
-    while (left > 0) {
-      const std::size_t want = left < sizeof chunk ? left : sizeof chunk;
-      const ssize_t got = pread(fd, chunk, want, at);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      out.write(chunk, got);
-      left -= static_cast<std::size_t>(got);
-      at += got;
+void HeldText::Take(std::size_t bytes,
+                    const std::function<void(const char* text, std::size_t size)>& take) {
+  char chunk[1 << 16];
+  while (bytes > 0 && taken_ < spilled_) {
+    std::size_t want = spilled_ - taken_ < bytes ? spilled_ - taken_ : bytes;
+    if (want > sizeof chunk) want = sizeof chunk;
+    const ssize_t got = pread(fileno(spill_.get()), chunk, want, static_cast<off_t>(taken_));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      // What the file cannot give back is passed over, not repeated.
+      bytes -= bytes < spilled_ - taken_ ? bytes : spilled_ - taken_;
+      taken_ = spilled_;
+      break;
     }
-    spill_.reset();
+    take(chunk, static_cast<std::size_t>(got));
+    taken_ += static_cast<std::size_t>(got);
+    bytes -= static_cast<std::size_t>(got);
   }
+  const std::size_t in_memory = taken_ - spilled_;
+  if (bytes == 0 || in_memory >= memory_.size()) return;
+  const std::size_t now = memory_.size() - in_memory < bytes ? memory_.size() - in_memory : bytes;
+  take(memory_.data() + in_memory, now);
+  taken_ += now;
+}
+
+void HeldText::Clear() {
+  spill_.reset();
   spilled_ = 0;
   spill_refused_ = false;
-  out << memory_ << std::flush;
   std::string().swap(memory_);
+  taken_ = 0;
+}
+
+void HeldText::PrintTo(std::ostream& out) {
+  Take(spilled_ + memory_.size(), [&out](const char* text, std::size_t size) {
+    out.write(text, static_cast<std::streamsize>(size));
+  });
+  out << std::flush;
+  Clear();
 }

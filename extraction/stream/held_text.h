@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,6 +21,13 @@ class HeldText {
   void Append(const std::string& text);
 
   bool empty() const { return spilled_ == 0 && memory_.empty(); }
+
+  // Hands the next bytes of what is held (from the start, or from where the
+  // last call ended) to take, in pieces, in order; fewer where less is held.
+  void Take(std::size_t bytes, const std::function<void(const char* text, std::size_t size)>& take);
+
+  // Forgets everything held.
+  void Clear();
 
   // Prints everything held, in the order it came, and forgets it.
   void PrintTo(std::ostream& out);
@@ -37,4 +45,5 @@ class HeldText {
   std::size_t spilled_ = 0;
   bool spill_refused_ = false;  // once it took less than given, it is not asked again
   std::string memory_;
+  std::size_t taken_ = 0;  // bytes handed on by Take since the last Clear
 };

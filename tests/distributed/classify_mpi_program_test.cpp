@@ -27,6 +27,7 @@ namespace {
 
 using workflows_test::ImageSet;
 using workflows_test::ListText;
+using workflows_test::PredictionsText;
 using workflows_test::WriteStripes;
 
 std::string ReadFile(const std::string& path) {
@@ -54,6 +55,34 @@ ProgramRun ClassifyMpi(int processes, const std::vector<std::string>& args,
       std::to_string(processes), CLASSIFY_MPI_PROGRAM};
   all.insert(all.end(), args.begin(), args.end());
   return RunProgram(MPIRUN_PROGRAM, all, dir);
+}
+
+// classify-mpi under mpirun with one process for each context, in rank
+// order: the words that start its process, options of mpirun's for that
+// process (its own working folder, its own environment) or a command that
+// runs the program, which follows them.
+ProgramRun ClassifyMpiContexts(const std::vector<std::vector<std::string>>& contexts,
+                               const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> all = {"--allow-run-as-root", "--oversubscribe", "--mca", "btl",
+                                  "tcp,self"};
+  for (std::size_t rank = 0; rank < contexts.size(); ++rank) {
+    if (rank > 0) all.push_back(":");
+    all.push_back("-np");
+    all.push_back("1");
+    all.insert(all.end(), contexts[rank].begin(), contexts[rank].end());
+    all.push_back(CLASSIFY_MPI_PROGRAM);
+    all.insert(all.end(), args.begin(), args.end());
+  }
+  return RunProgram(MPIRUN_PROGRAM, all, dir);
+}
+
+// One process in each of folders, as processes on machines that each have
+// their own copy of the files.
+ProgramRun ClassifyMpiIn(const std::vector<std::string>& folders,
+                         const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::vector<std::string>> contexts;
+  for (const std::string& folder : folders) contexts.push_back({"--wdir", folder});
+  return ClassifyMpiContexts(contexts, args, dir);
 }
 
 // Three classes of striped pictures, 8 each, in list order class by class:
@@ -273,6 +302,16 @@ TEST_F(ClassifyMpiTest, RefusesWhatClassifyRefusesOnEveryProcess) {
        {"-t", "-d", "set/large_first.txt", "-m", "large.model"},
        "is 40 x 40 pixels",
        "large.model"},
+      {"model that is a picture of the last share",
+       {"-t", "-d", "set/train.txt", "-m", "set/" + set_.names.back()},
+       "Error! Cannot write the model file \"set/" + set_.names.back() +
+           "\": it is also the picture",
+       ""},
+      {"predictions that are a picture of the middle share",
+       {"-p", "-d", "set/train.txt", "-m", "reference.model", "-l", "set/" + set_.names[8]},
+       "Error! Cannot write the predictions file \"set/" + set_.names[8] +
+           "\": it is also the picture",
+       ""},
       {"model that cannot be loaded",
        {"-p", "-d", "set/train.txt", "-m", "set/train.txt", "-l", "p.txt"},
        "Error! Cannot predict: the model file \"set/train.txt\" is missing or not a model file",
@@ -304,6 +343,188 @@ TEST_F(ClassifyMpiTest, RefusesWhatClassifyRefusesOnEveryProcess) {
     }
     EXPECT_EQ(ReadFile(Path("set/train.txt")), ListText(set_)) << "the list was replaced";
   }
+}
+
+// Every process reads the list and the model itself. Where one process
+// finds other files than the rest (its own copies on its machine, a file
+// replaced while the job starts), the job stops on every process with one
+// message naming the file, whichever side process 0 is on, and writes nothing.
+TEST_F(ClassifyMpiTest, StopsWhenTheProcessesReadDifferentFiles) {
+  ImageSet relabelled = set_;
+  for (std::int32_t& label : relabelled.labels) label += 100;
+  dir_.Write("set/relabelled.txt", ListText(relabelled));
+  ASSERT_EQ(Classify({"-t", "-d", "set/relabelled.txt", "-m", "other.model"}, dir_.path()).status,
+            0);
+  ImageSet changed = set_;
+  changed.labels[5] = 9;
+  const auto prefixed = [](const ImageSet& set) {
+    ImageSet in_folder = set;
+    for (std::string& name : in_folder.names) name = "set/" + name;
+    return ListText(in_folder);
+  };
+  struct Case {
+    std::string name;
+    std::string file;     // what one process finds differently, in its folder
+    std::string content;  // empty: no such file there
+    std::vector<std::string> args;
+    std::string error;  // empty: no difference, the run succeeds
+  };
+  const std::string model_differs =
+      "Error! Cannot predict: the model file \"m.model\" does not read the same on every "
+      "process: ";
+  const std::vector<std::string> predict = {"-p", "-d", "list.txt", "-m", "m.model", "-l", "p.txt"};
+  const std::vector<Case> cases = {
+      {"the same files", "m.model", ReadFile(Path("reference.model")), predict, ""},
+      {"another model", "m.model", ReadFile(Path("other.model")), predict, model_differs},
+      {"no model", "m.model", "", predict, model_differs},
+      {"a file that is no model", "m.model", prefixed(set_), predict, model_differs},
+      {"another list", "list.txt", prefixed(changed), predict,
+       "Error! Cannot predict: the data set list \"list.txt\" does not read the same on every "
+       "process"},
+      {"another list to train on",
+       "list.txt",
+       prefixed(changed),
+       {"-t", "-d", "list.txt", "-m", "t.model"},
+       "Error! Cannot train: the data set list \"list.txt\" does not read the same on every "
+       "process"},
+  };
+  const std::string expected_predictions = PredictionsText("set", set_, set_.labels);
+  for (const Case& c : cases) {
+    for (int processes : {2, 3}) {
+      for (int odd : {0, processes - 1}) {
+        SCOPED_TRACE(c.name + ", " + std::to_string(processes) + " processes, process " +
+                     std::to_string(odd) + " differs");
+        std::vector<std::string> folders;
+        for (int rank = 0; rank < processes; ++rank) {
+          const std::string folder = "p" + std::to_string(rank);
+          std::filesystem::remove_all(Path(folder));
+          dir_.Write(folder + "/list.txt", prefixed(set_));
+          dir_.Write(folder + "/m.model", ReadFile(Path("reference.model")));
+          std::filesystem::create_directory_symlink(Path("set"), Path(folder + "/set"));
+          if (rank == odd) {
+            std::filesystem::remove(Path(folder + "/" + c.file));
+            if (!c.content.empty()) dir_.Write(folder + "/" + c.file, c.content);
+          }
+          folders.push_back(Path(folder));
+        }
+        const ProgramRun run = ClassifyMpiIn(folders, c.args, dir_.path());
+        const std::string written = c.args[0] == "-t" ? "p0/t.model" : "p0/p.txt";
+        if (c.error.empty()) {
+          EXPECT_EQ(run.status, 0) << run.err;
+          EXPECT_EQ(ReadFile(Path(written)), expected_predictions);
+          continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        const std::size_t at = run.err.find(c.error);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Error!", at + 1), std::string::npos) << "told twice: " << run.err;
+        EXPECT_FALSE(Exists(Path(written)));
+      }
+    }
+  }
+}
+
+// Each process compares the outputs with the pictures it reads: a model
+// that would take the place of one of the last process's pictures is refused
+// by that process, though process 0 finds another file under that name.
+TEST_F(ClassifyMpiTest, RefusesAnOutputThatIsAPictureOfAnyShare) {
+  for (int processes : {2, 3}) {
+    SCOPED_TRACE(std::to_string(processes) + " processes");
+    std::vector<std::string> folders;
+    for (int rank = 0; rank < processes; ++rank) {
+      const std::string folder = "p" + std::to_string(rank);
+      std::filesystem::remove_all(Path(folder));
+      dir_.Write(folder + "/m.model", "a model of an earlier run\n");
+      std::filesystem::create_directory_symlink(Path("set"), Path(folder + "/set"));
+      folders.push_back(Path(folder));
+    }
+    const std::string picture = Path("set/" + set_.names.back());
+    const std::string before = ReadFile(picture);
+    std::filesystem::remove(folders.back() + "/m.model");
+    std::filesystem::create_symlink(picture, folders.back() + "/m.model");
+    const ProgramRun run =
+        ClassifyMpiIn(folders, {"-t", "-d", "set/train.txt", "-m", "m.model"}, dir_.path());
+    EXPECT_EQ(run.status, 1);
+    const std::string error =
+        "Error! Cannot write the model file \"m.model\": it is also the "
+        "picture \"set/" +
+        set_.names.back() + "\", which this run reads";
+    const std::size_t at = run.err.find(error);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Error!", at + 1), std::string::npos) << "told twice: " << run.err;
+    EXPECT_EQ(ReadFile(Path("p0/m.model")), "a model of an earlier run\n");
+    EXPECT_EQ(ReadFile(picture), before);
+  }
+}
+
+// The lines each process holds back until process 0 prints them in list
+// order go to a file in the temporary folder. Where a process cannot make
+// that file, or the file does not take every line (a full file system, here
+// a file size limit), every process stops with one message, and nothing is
+// written: no line is lost without a word.
+TEST_F(ClassifyMpiTest, StopsWhenAProcessCannotHoldItsLines) {
+  // Missing pictures in every process's share: the lines that tell why
+  // each could not be read come to some 2 KB a share.
+  std::string list;
+  for (std::size_t i = 0; i < set_.names.size(); ++i) {
+    for (int n = 0; i % 8 == 3 && n < 30; ++n) {
+      list += "img/missing" + std::to_string(i) + "_" + std::to_string(n) + ".bmp 4\n";
+    }
+    list += set_.names[i] + " " + std::to_string(set_.labels[i]) + "\n";
+  }
+  dir_.Write("set/missing.txt", list);
+  const std::vector<std::string> unlimited = {};
+  const std::vector<std::string> limited = {"sh", "-c",
+                                            "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""};
+  const std::vector<std::string> no_folder = {"-x", "TMPDIR=/proc"};
+  struct Case {
+    std::string name;
+    std::vector<std::vector<std::string>> contexts;
+    std::string error;
+  };
+  const std::string cannot_hold = "Error! Cannot hold back the lines to print in order: a file ";
+  const std::vector<Case> cases = {
+      {"one process, a size limit", {limited}, cannot_hold},
+      {"process 0 of two, a size limit", {limited, unlimited}, cannot_hold},
+      {"process 1 of two, a size limit", {unlimited, limited}, cannot_hold},
+      {"process 2 of three, a size limit", {unlimited, unlimited, limited}, cannot_hold},
+      {"process 1 of three, no temporary folder",
+       {unlimited, no_folder, unlimited},
+       cannot_hold + "in the temporary folder \"/proc\" cannot be made"},
+      {"process 0 of two, no temporary folder",
+       {no_folder, unlimited},
+       cannot_hold + "in the temporary folder \"/proc\" cannot be made"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-t", "-d", "set/missing.txt", "-m", "out.model"},
+          std::vector<std::string>{"-p", "-d", "set/missing.txt", "-m", "reference.model", "-l",
+                                   "out.txt"}}) {
+      const ProgramRun run = ClassifyMpiContexts(c.contexts, args, dir_.path());
+      EXPECT_EQ(run.status, 1);
+      const std::size_t at = run.err.find(c.error);
+      ASSERT_NE(at, std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("Error!", at + 1), std::string::npos) << "told twice: " << run.err;
+      EXPECT_EQ(run.out.find("missing"), std::string::npos) << "printed in part: " << run.out;
+      EXPECT_FALSE(Exists(Path("out.model")));
+      EXPECT_FALSE(Exists(Path("out.txt")));
+    }
+  }
+}
+
+// Alone, with standard output closed, classify-mpi trains as classify does:
+// the same model as with standard output open, and status 0.
+TEST_F(ClassifyMpiTest, TrainsWithStandardOutputClosed) {
+  const std::vector<std::string> args = {"-t", "-d", "set/train.txt", "-m", "open.model"};
+  ASSERT_EQ(ClassifyMpi(0, args, dir_.path()).status, 0);
+  const ProgramRun closed =
+      RunProgram(CLASSIFY_MPI_PROGRAM, {"-t", "-d", "set/train.txt", "-m", "closed.model"},
+                 dir_.path(), [] { return close(STDOUT_FILENO) == 0; });
+  EXPECT_EQ(closed.status, 0) << closed.err;
+  EXPECT_EQ(closed.err, "");
+  EXPECT_EQ(ReadFile(Path("closed.model")), ReadFile(Path("open.model")));
 }
 
 TEST_F(ClassifyMpiTest, AnswersTheCommandLineAsClassify) {
