@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "distributed/job/fingerprint.h"
+#include "labels/data_set/name_hash.h"
 #include "distributed/job/stop_together.h"
 #include "labels/data_set/load_file_list.h"
 #include "labels/reading/read_label_list.h"
@@ -21,7 +21,7 @@ namespace {
 // fingerprint of their names and labels.
 struct ListReading {
   std::uint64_t entries = 0;
-  Fingerprint fingerprint;
+  Fnv1aHash fingerprint;
 
   void Add(const std::string& path, std::int32_t label) {
     fingerprint.AddText(path);

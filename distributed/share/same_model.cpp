@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "distributed/job/fingerprint.h"
+#include "labels/data_set/name_hash.h"
 #include "distributed/job/stop_together.h"
 #include "messages/quoted_path.h"
 
@@ -14,7 +14,7 @@ namespace {
 // Everything of the model that a prediction uses; 0 for an empty holder.
 std::uint64_t ModelFingerprint(const model* held) {
   if (held == nullptr) return 0;
-  Fingerprint print;
+  Fnv1aHash print;
   print.AddNumber(held->param.solver_type);
   print.AddNumber(held->nr_class);
   print.AddNumber(held->nr_feature);

@@ -1,10 +1,7 @@
 #include "labels/data_set/name_hash.h"
 
 std::uint64_t Fnv1a64(const std::string& text) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return hash;
+  Fnv1aHash hash;
+  hash.AddBytes(text.data(), text.size());
+  return hash.value();
 }
