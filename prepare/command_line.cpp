@@ -38,7 +38,7 @@ bool ReadShare(const std::string& text, double* share) {
 void DefinePrepareOptions(CommandLineProcessing::ArgvParser& parser) {
   using namespace CommandLineProcessing;
   parser.setIntroductoryDescription(
-      "Pellumar course, data set preparation for task 2. Talverin, 2013.");
+      "Turns folders of pictures, one a class, into a data set for classify.");
   parser.setHelpOption("h", "help", "Print this help message");
   parser.defineOption("images", "Folder of pictures, one sub-folder per class",
                       RequiresValue | RequiredOption);
