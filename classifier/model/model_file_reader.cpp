@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "classifier/cross_validation/parallel_tasks.h"
 #include "classifier/model/model_file_size.h"
 
 namespace {
@@ -63,106 +66,149 @@ bool SolverType(std::string_view name, int* type) {
   return false;
 }
 
-// Reads the file the way load_model does: white-space separated tokens, the
-// header up to "w", then the weights; in blocks, with no more of the file
-// held than one block.
-class TokenReader {
+// isspace in the C locale.
+bool IsSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The next token of *text, which then begins after it; "" when only blanks
+// remain. A token that load_model would not read in one piece (longer than
+// 80 characters) or would read shorter than it is (a NUL inside) comes back
+// as kBroken.
+std::string_view TakeToken(std::string_view* text) {
+  std::size_t begin = 0;
+  while (begin < text->size() && IsSpace((*text)[begin])) ++begin;
+  std::size_t end = begin;
+  bool nul = false;
+  while (end < text->size() && !IsSpace((*text)[end])) nul |= (*text)[end++] == '\0';
+  const std::string_view token = text->substr(begin, end - begin);
+  text->remove_prefix(end);
+  return nul || token.size() > kLongestToken ? kBroken : token;
+}
+
+// token as an integer in [low, high], as "%d" reads it; false when it is not
+// one. The byte after token ends a number.
+bool ParseInt(std::string_view token, long long low, long long high, long long* value) {
+  if (token.empty() || token == kBroken) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long parsed = std::strtoll(token.data(), &end, 10);
+  if (errno != 0 || end != token.data() + token.size() || parsed < low || parsed > high) {
+    return false;
+  }
+  *value = parsed;
+  return true;
+}
+
+// token as a finite floating-point number, as "%lf" reads it (the C
+// library's conversion, in the C locale that the programs keep); false when
+// it is not one or the whole token is not read. A plain decimal goes through
+// from_chars, which rounds exactly as the C library does in a fraction of
+// its time; what it leaves (a leading '+', a hexadecimal number, a value
+// beyond the range of a double) the C library reads itself. The byte after
+// token ends a number.
+bool ParseFinite(std::string_view token, double* value) {
+  if (token.empty() || token == kBroken) return false;
+  const char* const last = token.data() + token.size();
+  const std::from_chars_result fast = std::from_chars(token.data(), last, *value);
+  if (fast.ec == std::errc() && fast.ptr == last) return std::isfinite(*value);
+  char* end = nullptr;
+  *value = std::strtod(token.data(), &end);
+  return end == last && std::isfinite(*value);
+}
+
+// The file's text in blocks of about kModelTextBlock bytes that end after a
+// blank, so that every token lies whole in one block; the bytes after a
+// block's last blank begin the next. A block is followed in memory by a
+// blank or a NUL, which ends any number read from its last token.
+class TextBlocks {
  public:
-  explicit TokenReader(int fd) : fd_(fd) {}
+  explicit TextBlocks(int fd) : fd_(fd), buffer_(new char[kCapacity + 1]) {}
 
   // Reading beyond this many bytes of the file fails (a file that grew after
   // its size was checked).
   void Allow(std::uintmax_t bytes) { allowed_ = bytes; }
 
-  // The next token, valid until the next call; "" at the end of the file.
-  // A token that load_model would not read in one piece (longer than 80
-  // characters) or would read shorter than it is (a NUL inside), and bytes
-  // that cannot be read, come back as kBroken.
-  std::string_view Next() {
-    int c = Peek();
-    while (c >= 0 && IsSpace(static_cast<char>(c))) {
-      ++pos_;
-      c = Peek();
+  // The next block, valid until the next call; "" once the whole file was
+  // given. False when the file cannot be read or grows beyond what is
+  // allowed.
+  bool Next(std::string_view* block) {
+    std::memmove(buffer_.get(), buffer_.get() + tail_, carried_);
+    std::size_t filled = carried_;
+    for (;;) {
+      if (!at_end_) {
+        ssize_t got;
+        do {
+          got = read(fd_, buffer_.get() + filled, kModelTextBlock);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) return false;
+        at_end_ = got == 0;
+        read_so_far_ += static_cast<std::uintmax_t>(got);
+        if (read_so_far_ > allowed_) return false;
+        filled += static_cast<std::size_t>(got);
+      }
+      std::size_t after_blank = filled;
+      while (after_blank > 0 && !IsSpace(buffer_[after_blank - 1])) --after_blank;
+      // A tail longer than any token load_model reads in one piece is kept
+      // in the block, where it reads as broken.
+      if (at_end_ || filled - after_blank > kLongestToken) after_blank = filled;
+      if (after_blank > 0 || at_end_) {
+        buffer_[filled] = '\0';
+        tail_ = after_blank;
+        carried_ = filled - after_blank;
+        *block = std::string_view(buffer_.get(), after_blank);
+        return true;
+      }
     }
-    std::size_t length = 0;
-    while (c >= 0 && !IsSpace(static_cast<char>(c))) {
-      if (length == kLongestToken || c == '\0') return kBroken;
-      token_[length++] = static_cast<char>(c);
-      ++pos_;
-      c = Peek();
-    }
-    if (failed_) return kBroken;
-    token_[length] = '\0';
-    return std::string_view(token_, length);
-  }
-
-  // The next token as an integer in [low, high], as "%d" reads it; false
-  // when it is not one.
-  bool NextInt(long long low, long long high, long long* value) {
-    const std::string_view token = Next();
-    if (token.empty() || token == kBroken) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long parsed = std::strtoll(token.data(), &end, 10);
-    if (errno != 0 || end != token.data() + token.size() || parsed < low || parsed > high) {
-      return false;
-    }
-    *value = parsed;
-    return true;
-  }
-
-  // The next token as a finite floating-point number, as "%lf" reads it
-  // (the C library's conversion, in the C locale that the programs keep);
-  // false when it is not one or the whole token is not read.
-  bool NextFinite(double* value) {
-    const std::string_view token = Next();
-    if (token.empty() || token == kBroken) return false;
-    char* end = nullptr;
-    *value = std::strtod(token.data(), &end);
-    return end == token.data() + token.size() && std::isfinite(*value);
   }
 
  private:
-  // isspace in the C locale.
-  static bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-  // The byte at the reading position, or -1 at the end of the file or after
-  // a failure.
-  int Peek() {
-    if (pos_ == end_ && !Refill()) return -1;
-    return static_cast<unsigned char>(block_[pos_]);
-  }
-
-  bool Refill() {
-    if (failed_ || at_end_) return false;
-    ssize_t got;
-    do {
-      got = read(fd_, block_, sizeof block_);
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) {
-      failed_ = got < 0;
-      at_end_ = true;
-      return false;
-    }
-    read_so_far_ += static_cast<std::uintmax_t>(got);
-    if (read_so_far_ > allowed_) {
-      failed_ = true;
-      return false;
-    }
-    pos_ = 0;
-    end_ = static_cast<std::size_t>(got);
-    return true;
-  }
+  // The bytes read at once, after the start of a token carried over from
+  // the block before (no longer than a token).
+  static constexpr std::size_t kCapacity = kModelTextBlock + kLongestToken + 1;
 
   int fd_;
-  char block_[1 << 16];
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t tail_ = 0;
+  std::size_t carried_ = 0;
   std::uintmax_t read_so_far_ = 0;
   std::uintmax_t allowed_ = UINTMAX_MAX;
   bool at_end_ = false;
-  bool failed_ = false;
-  char token_[kLongestToken + 1];
+};
+
+// Reads the file the way load_model does: white-space separated tokens, the
+// header up to "w", then the weights; with no more of the file held than a
+// block.
+class TokenReader {
+ public:
+  explicit TokenReader(int fd) : blocks_(fd) {}
+
+  void Allow(std::uintmax_t bytes) { blocks_.Allow(bytes); }
+
+  // The next token, valid until the next call; "" at the end of the file,
+  // kBroken for bytes that cannot be read and as TakeToken gives it.
+  std::string_view Next() {
+    for (;;) {
+      const std::string_view token = TakeToken(&text_);
+      if (!token.empty()) return token;
+      if (!blocks_.Next(&text_)) return kBroken;
+      if (text_.empty()) return "";
+    }
+  }
+
+  // The rest of the file in pieces of whole tokens, each valid until the
+  // next call: what is left of the current block, then the blocks after it;
+  // "" at the end of the file. False when the file cannot be read.
+  bool NextText(std::string_view* text) {
+    if (text_.empty() && !blocks_.Next(&text_)) return false;
+    *text = text_;
+    text_ = std::string_view();
+    return true;
+  }
+
+ private:
+  TextBlocks blocks_;
+  std::string_view text_;
 };
 
 struct Free {
@@ -188,19 +234,19 @@ bool ReadHeader(TokenReader* reader, std::uintmax_t file_size, Header* header) {
     if (key == "solver_type") {
       if (!SolverType(reader->Next(), &header->shape.solver_type)) return false;
     } else if (key == "bias") {
-      if (!reader->NextFinite(&header->bias)) return false;
+      if (!ParseFinite(reader->Next(), &header->bias)) return false;
     } else if (key == "nr_class") {
-      if (!reader->NextInt(1, INT_MAX, &value)) return false;
+      if (!ParseInt(reader->Next(), 1, INT_MAX, &value)) return false;
       header->shape.nr_class = static_cast<int>(value);
     } else if (key == "nr_feature") {
-      if (!reader->NextInt(0, INT_MAX - 1, &value)) return false;
+      if (!ParseInt(reader->Next(), 0, INT_MAX - 1, &value)) return false;
       header->shape.nr_feature = static_cast<int>(value);
     } else if (key == "label") {
       // Each label takes at least two characters of the file.
       const int count = header->shape.nr_class;
       if (count == 0 || static_cast<std::uintmax_t>(count) > file_size / 2) return false;
       for (int i = 0; i < count; ++i) {
-        if (!reader->NextInt(INT_MIN, INT_MAX, &value)) return false;
+        if (!ParseInt(reader->Next(), INT_MIN, INT_MAX, &value)) return false;
         header->labels.push_back(static_cast<int>(value));
       }
     } else {
@@ -211,24 +257,72 @@ bool ReadHeader(TokenReader* reader, std::uintmax_t file_size, Header* header) {
   return seen.size() == 5;
 }
 
+// Where a block's text is cut for its threads: at parts of about equal size,
+// each end moved on to a blank; no part shorter than kShortestPart, which
+// is parsed in about the time a thread takes to start.
+std::vector<std::string_view> CutIntoParts(std::string_view text, int threads) {
+  constexpr std::size_t kShortestPart = std::size_t{1} << 16;
+  const std::size_t parts = std::max<std::size_t>(
+      1, std::min<std::size_t>(static_cast<std::size_t>(threads), text.size() / kShortestPart));
+  std::vector<std::string_view> cut;
+  std::size_t begin = 0;
+  for (std::size_t part = 1; part <= parts; ++part) {
+    std::size_t end = part == parts ? text.size() : std::max(begin, text.size() / parts * part);
+    while (end < text.size() && !IsSpace(text[end])) ++end;
+    cut.push_back(text.substr(begin, end - begin));
+    begin = end;
+  }
+  return cut;
+}
+
 // Reads count weights into a malloc'd array that grows with the weights
-// read, so that a count the file does not back allocates little.
+// read, so that a count the file does not back allocates little. Each
+// block's parts are parsed on their own threads into their own buffers,
+// then appended in order: the same weights for any number of threads.
 Malloced<double> ReadWeights(TokenReader* reader, std::size_t count) {
   constexpr std::size_t kFirstRoom = std::size_t{1} << 20;
   std::size_t room = count < kFirstRoom ? count : kFirstRoom;
   // malloc(0) may give nothing, which is no failure.
   Malloced<double> weights(static_cast<double*>(std::malloc(sizeof(double) * (room + 1))));
   if (!weights) return nullptr;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i == room) {
-      room = count - room < room ? count : 2 * room;
-      void* grown = std::realloc(weights.get(), sizeof(double) * room);
-      if (grown == nullptr) return nullptr;
-      weights.release();
-      weights.reset(static_cast<double*>(grown));
+  const int threads = std::min(AvailableProcessors(), 8);
+  // Each part's weights, and whether its tokens were all finite numbers no
+  // more than the header's count; kept from block to block.
+  std::vector<std::vector<double>> parsed(static_cast<std::size_t>(threads));
+  std::vector<char> sound(static_cast<std::size_t>(threads));
+  std::size_t filled = 0;
+  for (;;) {
+    std::string_view text;
+    if (!reader->NextText(&text)) return nullptr;
+    if (text.empty()) break;
+    const std::vector<std::string_view> parts = CutIntoParts(text, threads);
+    RunTasks(parts.size(), threads, [&](std::size_t part, int) {
+      std::vector<double>& values = parsed[part];
+      values.clear();
+      sound[part] = 0;
+      std::string_view rest = parts[part];
+      for (std::string_view token = TakeToken(&rest); !token.empty(); token = TakeToken(&rest)) {
+        double value;
+        if (values.size() == count - filled || !ParseFinite(token, &value)) return;
+        values.push_back(value);
+      }
+      sound[part] = 1;
+    });
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+      const std::vector<double>& values = parsed[part];
+      if (!sound[part] || values.size() > count - filled) return nullptr;
+      if (filled + values.size() > room) {
+        room = std::min(count, std::max(filled + values.size(), 2 * room));
+        void* grown = std::realloc(weights.get(), sizeof(double) * room);
+        if (grown == nullptr) return nullptr;
+        weights.release();
+        weights.reset(static_cast<double*>(grown));
+      }
+      std::copy(values.begin(), values.end(), weights.get() + filled);
+      filled += values.size();
     }
-    if (!reader->NextFinite(weights.get() + i)) return nullptr;
   }
+  if (filled != count) return nullptr;
   return weights;
 }
 
@@ -254,7 +348,7 @@ model* ReadModelFile(int fd) {
   }
   reader.Allow(limit);
   Malloced<double> weights = ReadWeights(&reader, static_cast<std::size_t>(count));
-  if (!weights || !reader.Next().empty()) return nullptr;
+  if (!weights) return nullptr;
 
   const std::size_t label_bytes = sizeof(int) * header.labels.size();
   Malloced<int> labels(static_cast<int*>(std::malloc(label_bytes)));

@@ -158,4 +158,52 @@ TEST(ModelFileReader, OneSizeBoundForWritingAndReading) {
   EXPECT_FALSE(ReadsAsTheLibraryLoads(dir.Write("model.txt", crlf)));
 }
 
+// The file is taken in blocks, and a block's text in parts on several
+// threads: a token cut by a block's end reads whole, or as broken when
+// load_model would not read it in one piece; a long file of numbers of
+// every length reads as load_model reads it.
+TEST(ModelFileReader, ReadsTokensAcrossBlockEndsAsTheLibraryLoadsThem) {
+  const std::string header =
+      "solver_type L2R_L2LOSS_SVC_DUAL\nnr_class 2\nlabel 1 2\nnr_feature 20000\nbias -1\nw\n";
+  const std::string longest = "0." + std::string(77, '0') + "1";  // 80 characters
+  struct Case {
+    std::size_t before_end;  // where the token begins: this many bytes before a block ends
+    std::string token;
+    bool read;
+  };
+  const Case cases[] = {
+      {1, "-0.0019661350909675039", true},
+      {2, "-6.4366210976677153e-08", true},
+      {11, "1.5", true},
+      {0, "1.5", true},
+      {40, longest, true},
+      {1, longest, true},
+      {40, longest + "2", false},
+      {3, std::string("1.5\0", 4), false},
+      {2, std::string("1\0", 2), false},
+      {1, "1x", false},
+  };
+  TempDir dir;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.token + " at " + std::to_string(test.before_end));
+    std::string text = header;
+    text.resize(kModelTextBlock - test.before_end, ' ');
+    text += test.token;
+    for (int i = 1; i < 20000; ++i) text += i % 3 ? " 1" : "\n-2.5e-3";
+    text += '\n';
+    EXPECT_EQ(ReadsAsTheLibraryLoads(dir.Write("model.txt", text)), test.read);
+  }
+  std::string numbers = header;
+  for (int i = 0; i < 20000; ++i) {
+    numbers += std::to_string(i) + "." + std::string(static_cast<std::size_t>(i % 17), '3') +
+               (i % 5 ? "e-" + std::to_string(i % 300) : "") + (i % 7 ? " " : "\n");
+  }
+  ASSERT_GT(numbers.size(), kModelTextBlock);
+  EXPECT_TRUE(ReadsAsTheLibraryLoads(dir.Write("model.txt", numbers)));
+  EXPECT_FALSE(ReadsAsTheLibraryLoads(dir.Write("model.txt", numbers + "7\n")));
+  numbers.resize(numbers.size() - 3);  // the last weight cut short
+  numbers.resize(numbers.rfind(' '));
+  EXPECT_FALSE(ReadsAsTheLibraryLoads(dir.Write("model.txt", numbers)));
+}
+
 }  // namespace
