@@ -4,20 +4,26 @@
 #include <cmath>
 #include <utility>
 
-GridPoint Summarise(int log2_cost, std::vector<double> fold_precisions) {
-  GridPoint point;
-  point.log2_cost = log2_cost;
-  point.cost = std::ldexp(1.0, log2_cost);
+FoldPrecisions Summarise(std::vector<double> fold_precisions) {
+  FoldPrecisions summary;
   const double count = static_cast<double>(fold_precisions.size());
   double sum = 0;
   for (double precision : fold_precisions) sum += precision;
-  point.mean = count > 0 ? sum / count : 0;
+  summary.mean = count > 0 ? sum / count : 0;
   double squares = 0;
   for (double precision : fold_precisions) {
-    squares += (precision - point.mean) * (precision - point.mean);
+    squares += (precision - summary.mean) * (precision - summary.mean);
   }
-  point.spread = count > 1 ? std::sqrt(squares / (count - 1)) : 0;
-  point.fold_precisions = std::move(fold_precisions);
+  summary.spread = count > 1 ? std::sqrt(squares / (count - 1)) : 0;
+  summary.each = std::move(fold_precisions);
+  return summary;
+}
+
+GridPoint PointAt(int log2_cost, FoldPrecisions precision) {
+  GridPoint point;
+  point.log2_cost = log2_cost;
+  point.cost = std::ldexp(1.0, log2_cost);
+  point.precision = std::move(precision);
   return point;
 }
 
@@ -51,7 +57,7 @@ bool CostGrid::WalkedUp() const {
   if (highest >= kLastLog2Cost || highest - Best().log2_cost >= kFlatPoints) return true;
   if (by_cost.size() < static_cast<std::size_t>(kFallingPoints)) return false;
   for (int k = 0; k < kFallingPoints; ++k) {
-    if (by_cost[static_cast<std::size_t>(k)]->mean >= Best().mean) return false;
+    if (by_cost[static_cast<std::size_t>(k)]->precision.mean >= Best().precision.mean) return false;
   }
   return true;
 }
@@ -81,14 +87,14 @@ void CostGrid::Record(GridPoint point) {
   points_.push_back(std::move(point));
   const std::size_t index = points_.size() - 1;
   const GridPoint& added = points_[index];
-  if (index == 0 || added.mean > Best().mean ||
-      (added.mean == Best().mean && added.log2_cost < Best().log2_cost)) {
+  if (index == 0 || added.precision.mean > Best().precision.mean ||
+      (added.precision.mean == Best().precision.mean && added.log2_cost < Best().log2_cost)) {
     best_ = index;
   }
   if (fine_) return;
   // Steps of 4 end where one rises little, or where the next would pass the
   // last cost; the walk then goes on from the cost before that step.
-  if (index > 0 && added.mean - points_[index - 1].mean < kSteepRise) {
+  if (index > 0 && added.precision.mean - points_[index - 1].precision.mean < kSteepRise) {
     fine_ = true;
     fine_from_ = points_[index - 1].log2_cost;
   } else if (added.log2_cost + 2 > kLastLog2Cost) {

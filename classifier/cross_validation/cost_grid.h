@@ -7,16 +7,24 @@
 #include <cstddef>
 #include <vector>
 
-struct GridPoint {
-  int log2_cost = 0;
-  double cost = 0;                      // 2^log2_cost
-  std::vector<double> fold_precisions;  // in fold order
+// The folds' precisions at one cost.
+struct FoldPrecisions {
+  std::vector<double> each;  // in fold order
   double mean = 0;
   double spread = 0;  // standard deviation of the folds' precisions (0 for one fold)
 };
 
 // The mean and the spread of the folds' precisions, summed in fold order.
-GridPoint Summarise(int log2_cost, std::vector<double> fold_precisions);
+FoldPrecisions Summarise(std::vector<double> fold_precisions);
+
+struct GridPoint {
+  int log2_cost = 0;
+  double cost = 0;  // 2^log2_cost
+  FoldPrecisions precision;
+};
+
+// The point of the grid at 2^log2_cost.
+GridPoint PointAt(int log2_cost, FoldPrecisions precision);
 
 // The exponent of the first cost: the largest power of two at or below
 // 1 / (rows × largest squared row norm). Below it the solution is about

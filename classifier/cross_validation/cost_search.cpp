@@ -15,14 +15,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-GridPoint RunAt(FoldTraining* training, int log2_cost, double cost,
-                std::vector<FoldResult>* results) {
+FoldPrecisions RunAt(FoldTraining* training, double cost, std::vector<FoldResult>* results) {
   *results = training->Run(cost);
   std::vector<double> precisions;
   for (const FoldResult& result : *results) precisions.push_back(result.precision());
-  GridPoint point = Summarise(log2_cost, std::move(precisions));
-  point.cost = cost;
-  return point;
+  return Summarise(std::move(precisions));
 }
 
 }  // namespace
@@ -42,12 +39,12 @@ double CrossValidate(const CompactRows& rows, const std::vector<std::string>& na
                         settings.weights, settings.eps, settings.threads);
   std::vector<FoldResult> results;
   if (!settings.search_cost) {
-    const GridPoint point = RunAt(&training, 0, settings.cost, &results);
+    const FoldPrecisions precision = RunAt(&training, settings.cost, &results);
     out << FoldsHeading(settings.folds, settings.cost) << std::endl;
     for (std::size_t f = 0; f < results.size(); ++f) {
       out << FoldLine(static_cast<int>(f), results[f]) << std::endl;
     }
-    out << MeanLine(point) << std::endl;
+    out << MeanLine(precision) << std::endl;
     return settings.cost;
   }
 
@@ -66,7 +63,8 @@ double CrossValidate(const CompactRows& rows, const std::vector<std::string>& na
       if (above != kept.begin()) training.StartFrom(std::prev(above)->second);
     }
     const Clock::time_point start = Clock::now();
-    GridPoint point = RunAt(&training, log2_cost, std::ldexp(1.0, log2_cost), &results);
+    GridPoint point = PointAt(log2_cost, {});
+    point.precision = RunAt(&training, point.cost, &results);
     const std::chrono::duration<double> seconds = Clock::now() - start;
     out << TableRow(point) << std::endl;
     notes << TimeLine(point, settings.folds, seconds.count()) << std::endl;

@@ -32,8 +32,8 @@ std::string FoldLine(int fold, const FoldResult& result) {
          std::to_string(result.correct) + " of " + std::to_string(result.tested) + " images)";
 }
 
-std::string MeanLine(const GridPoint& point) {
-  return "  mean precision " + Share(point.mean) + ", spread " + Share(point.spread);
+std::string MeanLine(const FoldPrecisions& precision) {
+  return "  mean precision " + Share(precision.mean) + ", spread " + Share(precision.spread);
 }
 
 std::string SearchHeading(int folds, std::size_t images) {
@@ -48,13 +48,14 @@ std::string TableHeader() {
 std::string TableRow(const GridPoint& point) {
   char text[96];
   std::snprintf(text, sizeof text, "  %6d  %9.3g     %.4f  %.4f", point.log2_cost, point.cost,
-                point.mean, point.spread);
+                point.precision.mean, point.precision.spread);
   return text;
 }
 
 std::string ChoiceLine(const GridPoint& best) {
   return "Chosen: C = " + CostText(best.cost) + " (2^" + std::to_string(best.log2_cost) +
-         "), mean precision " + Share(best.mean) + ", spread " + Share(best.spread);
+         "), mean precision " + Share(best.precision.mean) + ", spread " +
+         Share(best.precision.spread);
 }
 
 std::string TimeLine(const GridPoint& point, int folds, double seconds) {

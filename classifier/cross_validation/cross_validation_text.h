@@ -16,7 +16,7 @@ std::string CostText(double cost);
 std::string FoldsHeading(int folds, double cost);
 // fold counts from 0; shown from 1.
 std::string FoldLine(int fold, const FoldResult& result);
-std::string MeanLine(const GridPoint& point);
+std::string MeanLine(const FoldPrecisions& precision);
 
 std::string SearchHeading(int folds, std::size_t images);
 std::string TableHeader();

@@ -134,7 +134,7 @@ Walk WalkOver(int first, const std::function<double(int)>& mean_at) {
     const int log2_cost = grid.NextLog2Cost();
     walk.tried.push_back(log2_cost);
     const double mean = mean_at(log2_cost);
-    grid.Record(Summarise(log2_cost, {mean, mean}));
+    grid.Record(PointAt(log2_cost, Summarise({mean, mean})));
   }
   walk.chosen = grid.Best().log2_cost;
   return walk;
@@ -204,11 +204,11 @@ TEST(CostGrid, WalksUpUntilThePeakIsClearlyPassedAndChoosesTheBestMean) {
 }
 
 TEST(CostGrid, SummariseGivesTheMeanAndTheFoldsSampleSpread) {
-  const GridPoint point = Summarise(-3, {0.5, 0.7, 0.9});
+  const GridPoint point = PointAt(-3, Summarise({0.5, 0.7, 0.9}));
   EXPECT_DOUBLE_EQ(point.cost, 0.125);
-  EXPECT_DOUBLE_EQ(point.mean, 0.7);
-  EXPECT_NEAR(point.spread, 0.2, 1e-12);
-  EXPECT_EQ(Summarise(0, {0.25}).spread, 0);
+  EXPECT_DOUBLE_EQ(point.precision.mean, 0.7);
+  EXPECT_NEAR(point.precision.spread, 0.2, 1e-12);
+  EXPECT_EQ(Summarise({0.25}).spread, 0);
 }
 
 // Rows of overlapping classes: class c centred on its own few features, with
