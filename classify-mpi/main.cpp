@@ -34,7 +34,7 @@ std::string CrossValidationRefusal(const CommandLineProcessing::ArgvParser& pars
 int Run(int argc, char** argv, const ProcessGroup& group) {
   using namespace CommandLineProcessing;
   ArgvParser help;
-  DefineClassifyOptions(help);
+  DefineClassifyMpiHelp(help);
   ArgvParser parser;
   DefineClassifyOptions(parser);
   DefineTrainingOptions(parser);

@@ -112,16 +112,29 @@ void DefineClassifyOptions(CommandLineProcessing::ArgvParser& parser) {
   parser.defineOptionAlternative("predict", "p");
 }
 
-void DefineTrainingOptions(CommandLineProcessing::ArgvParser& parser) {
+void DefineCostOptions(CommandLineProcessing::ArgvParser& parser) {
   using namespace CommandLineProcessing;
   parser.defineOption("cost", "The cost C of the training (default 0.01)", RequiresValue);
+  parser.defineOption("balance_classes", "Weight each class's cost by its rarity", 0);
+  parser.defineOptionAlternative("cost", "c");
+}
+
+void DefineTrainingOptions(CommandLineProcessing::ArgvParser& parser) {
+  using namespace CommandLineProcessing;
+  DefineCostOptions(parser);
   parser.defineOption("folds", "Cross-validate in this many folds (2 to 100) before training",
                       RequiresValue);
   parser.defineOption("search_cost", "Choose the cost by cross-validation (5 folds by default)", 0);
-  parser.defineOption("balance_classes", "Weight each class's cost by its rarity", 0);
   parser.defineOption("threads", "Threads of the cross-validation (default: every processor)",
                       RequiresValue);
-  parser.defineOptionAlternative("cost", "c");
+}
+
+void DefineClassifyMpiHelp(CommandLineProcessing::ArgvParser& parser) {
+  DefineClassifyOptions(parser);
+  DefineCostOptions(parser);
+  parser.setIntroductoryDescription(
+      "Trains classify's classifier, or predicts with it, spread over the processes of an MPI "
+      "job.");
 }
 
 ClassifyCommand ReadClassifyCommand(const CommandLineProcessing::ArgvParser& parser) {

@@ -17,6 +17,13 @@ void DefineClassifyOptions(CommandLineProcessing::ArgvParser& parser);
 // run it always was.
 void DefineTrainingOptions(CommandLineProcessing::ArgvParser& parser);
 
+// Of those, the ones classify-mpi takes as well: --cost and --balance_classes.
+void DefineCostOptions(CommandLineProcessing::ArgvParser& parser);
+
+// classify-mpi's help: what it does, the five options and the two it tunes
+// the training with.
+void DefineClassifyMpiHelp(CommandLineProcessing::ArgvParser& parser);
+
 // How the training is tuned; the defaults are the training it always was.
 struct TrainingChoices {
   double cost = 0.01;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "cmdline/classify/classify_command_line.h"
 #include "tests/classify/image_set.h"
 #include "tests/distributed/model_objective.h"
 #include "tests/support/run_program.h"
@@ -527,11 +528,24 @@ TEST_F(ClassifyMpiTest, TrainsWithStandardOutputClosed) {
   EXPECT_EQ(ReadFile(Path("closed.model")), ReadFile(Path("open.model")));
 }
 
+// As classify answers, with its own help text: what it does, and the
+// options of the training it takes.
 TEST_F(ClassifyMpiTest, AnswersTheCommandLineAsClassify) {
+  CommandLineProcessing::ArgvParser classify_help;
+  DefineClassifyOptions(classify_help);
+  CommandLineProcessing::ArgvParser own_help;
+  DefineClassifyMpiHelp(own_help);
+  ASSERT_NE(own_help.usageDescription(), classify_help.usageDescription());
   const std::vector<std::vector<std::string>> command_lines = {
       {"--help"}, {}, {"-d", "set/train.txt"}, {"-d", "a", "-m", "b"}, {"--bogus"}};
   for (const auto& args : command_lines) {
-    const ProgramRun expected = Classify(args, dir_.path());
+    SCOPED_TRACE(args.empty() ? "" : args[0]);
+    ProgramRun expected = Classify(args, dir_.path());
+    const std::size_t help = expected.out.find(classify_help.usageDescription());
+    if (help != std::string::npos) {
+      expected.out.replace(help, classify_help.usageDescription().size(),
+                           own_help.usageDescription());
+    }
     const ProgramRun run = ClassifyMpi(2, args, dir_.path());
     EXPECT_EQ(run.out, expected.out);
     EXPECT_EQ(run.status, expected.status);
