@@ -296,6 +296,12 @@ Malloced<double> ReadWeights(TokenReader* reader, std::size_t count) {
     if (!reader->NextText(&text)) return nullptr;
     if (text.empty()) break;
     const std::vector<std::string_view> parts = CutIntoParts(text, threads);
+    // Room for every token a part can hold (each takes two bytes but the
+    // last), made here: a thread that allocates gets an arena of its own,
+    // 64 MB of address space set up for a few kB.
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+      parsed[part].reserve(parts[part].size() / 2 + 1);
+    }
     RunTasks(parts.size(), threads, [&](std::size_t part, int) {
       std::vector<double>& values = parsed[part];
       values.clear();
