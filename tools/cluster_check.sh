@@ -36,13 +36,12 @@ cleanup() {
   set +e
   # The sshds, then whatever still runs in the namespaces (a job cut short):
   # all started here.
-  if [ ${#sshds[@]} -gt 0 ]; then
-    kill -TERM "${sshds[@]}" 2>/dev/null
-    wait "${sshds[@]}" 2>/dev/null
-  fi
+  [ ${#sshds[@]} -eq 0 ] || kill -TERM "${sshds[@]}" 2>/dev/null
   for ns in "${made[@]}"; do
     for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null; done
   done
+  # Waited for, they end without a word from the shell.
+  [ ${#sshds[@]} -eq 0 ] || wait "${sshds[@]}" 2>/dev/null
   for ns in "${made[@]}"; do ip netns delete "$ns" 2>/dev/null; done
   rm -rf "$work"
 }
@@ -62,6 +61,7 @@ fail() {
 on_host() {
   local host=$1
   shift
+  # shellcheck disable=SC2016 # the inner shell expands them
   ip netns exec "${hosts[$host]}" unshare --uts \
     sh -c 'hostname "$0" && exec "$@"' "${hosts[$host]}" "$@"
 }
@@ -121,9 +121,11 @@ once=$(<"$work/data/train.txt")
 for ((i = 0; i < 800; ++i)); do printf '%s\n' "$once"; done >"$work/data/long.txt"
 mkdir "$work/local" "$work/cluster"
 printf '%s slots=1\n' "${address[@]}" >"$work/hosts"
+# shellcheck disable=SC2054 # tcp,self is one word: the list of Open MPI's transports
 mpi=(--allow-run-as-root --mca btl tcp,self)
-local_run=(timeout 60 mpirun "${mpi[@]}" --oversubscribe -np 2 "$program")
-cluster_run=(on_host 0 timeout 60 mpirun "${mpi[@]}" --hostfile "$work/hosts" -np 2
+limit=60 # seconds for a job; one takes a few
+local_run=(timeout "$limit" mpirun "${mpi[@]}" --oversubscribe -np 2 "$program")
+cluster_run=(on_host 0 timeout "$limit" mpirun "${mpi[@]}" --hostfile "$work/hosts" -np 2
              --mca plm_rsh_agent ssh --mca plm_rsh_args "${ssh_options[*]}"
              --mca btl_tcp_if_include "$subnet" --mca oob_tcp_if_include "$subnet" "$program")
 train=(-t -d "$work/data/train.txt")
@@ -166,10 +168,10 @@ kill_second_host() {
   local killed_at=$EPOCHREALTIME status=0
   wait "$job" || status=$?
   local took=$(((${EPOCHREALTIME/./} - ${killed_at/./}) / 1000))
-  [ "$status" -ne 124 ] || fail "$what: mpirun still ran 60 s after a process was killed"
+  [ "$status" -ne 124 ] || fail "$what: mpirun did not end within $limit s of its start"
   [ "$status" -ne 0 ] || fail "$what: mpirun ended with status 0 after a process was killed"
   ! grep -q Trained "$work/killed.out" || fail "$what: the job finished before the kill"
-  diff -r "$work/before" "$work/cluster" || fail "$what: the earlier files changed"
+  diff -rq "$work/before" "$work/cluster" || fail "$what: the earlier files changed"
   rm -rf "$work/before"
   echo "$what: a process killed on ${address[1]}, mpirun ended with status $status $took ms later"
 }
