@@ -86,6 +86,7 @@ ssh-keygen -q -t ed25519 -N '' -C cluster-client -f "$work/client_key"
 cp "$work/client_key.pub" "$work/authorized_keys"
 # sshd's privilege separation folder, which only a started service makes.
 mkdir -p /run/sshd
+# Each sshd with its own configuration and pid file, none of the system's.
 for host in 0 1; do
   cat >"$work/sshd_$host.conf" <<EOF
 ListenAddress ${address[$host]}
@@ -101,12 +102,22 @@ EOF
   on_host "$host" /usr/sbin/sshd -D -f "$work/sshd_$host.conf" -E "$work/sshd_$host.log" &
   sshds+=($!)
 done
-ssh_options=(-i "$work/client_key" -F /dev/null -o BatchMode=yes -o StrictHostKeyChecking=no
-             -o UserKnownHostsFile=/dev/null -o LogLevel=ERROR -o ConnectTimeout=5)
+# The client's own configuration, in place of the system's: the throwaway
+# key, no questions, no known hosts kept.
+cat >"$work/ssh_config" <<EOF
+Host *
+  IdentityFile $work/client_key
+  IdentitiesOnly yes
+  BatchMode yes
+  StrictHostKeyChecking no
+  UserKnownHostsFile /dev/null
+  LogLevel ERROR
+  ConnectTimeout 5
+EOF
 # Until the second host answers from the first (its sshd starts in the
 # background).
 for ((try = 0; ; ++try)); do
-  reply=$(on_host 0 timeout 10 ssh "${ssh_options[@]}" "${address[1]}" hostname 2>"$work/ssh.err") \
+  reply=$(on_host 0 timeout 10 ssh -F "$work/ssh_config" "${address[1]}" hostname 2>"$work/ssh.err") \
     && break
   ((try < 50)) || fail "no ssh login on ${address[1]}: $(cat "$work/ssh.err" "$work"/sshd_*.log)"
   sleep 0.1
@@ -126,7 +137,7 @@ mpi=(--allow-run-as-root --mca btl tcp,self)
 limit=60 # seconds for a job; one takes a few
 local_run=(timeout "$limit" mpirun "${mpi[@]}" --oversubscribe -np 2 "$program")
 cluster_run=(on_host 0 timeout "$limit" mpirun "${mpi[@]}" --hostfile "$work/hosts" -np 2
-             --mca plm_rsh_agent ssh --mca plm_rsh_args "${ssh_options[*]}"
+             --mca plm_rsh_agent ssh --mca plm_rsh_args "-F $work/ssh_config"
              --mca btl_tcp_if_include "$subnet" --mca oob_tcp_if_include "$subnet" "$program")
 train=(-t -d "$work/data/train.txt")
 predict=(-p -d "$work/data/test.txt")
