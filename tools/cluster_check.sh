@@ -165,15 +165,15 @@ kill_second_host() {
   shift
   cp -a "$work/cluster" "$work/before"
   "${cluster_run[@]}" "$@" >"$work/killed.out" 2>"$work/killed.err" &
-  local job=$! victim=
-  for ((try = 0; try < 400; ++try)); do
+  local job=$! victim='' started=$SECONDS
+  # Until it starts there, while the job runs, within the job's time limit.
+  while [ -z "$victim" ] && kill -0 "$job" 2>/dev/null && ((SECONDS - started < limit)); do
     for pid in $(ip netns pids "${hosts[1]}"); do
       if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = classify-mpi ]; then victim=$pid; fi
     done
-    [ -z "$victim" ] || break
-    sleep 0.05
+    [ -n "$victim" ] || sleep 0.05
   done
-  [ -n "$victim" ] || fail "$what: no classify-mpi started on ${address[1]}"
+  [ -n "$victim" ] || fail "$what: no classify-mpi started on ${address[1]}: $(cat "$work/killed.err")"
   sleep 0.5
   kill -KILL "$victim" || fail "$what: the process on ${address[1]} ended before it was killed"
   local killed_at=$EPOCHREALTIME status=0
