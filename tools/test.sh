@@ -11,10 +11,11 @@
 # run it under mpirun (Open MPI) with 1, 2 and 3 processes over TCP; under the
 # sanitizers without leak checks, which Open MPI's own leaks would fail.
 # After the plain build's tests, tools/cluster_check.sh runs it as on a
-# cluster: two network namespaces joined by a veth pair, an sshd in each, and
-# mpirun --hostfile naming their two addresses starts one process on each
-# through ssh; it trains and predicts, and has one host's process killed.
-# It needs root; elsewhere it is skipped with a message, never under CI.
+# cluster: two network namespaces joined by a veth pair, an sshd in each;
+# mpirun --hostfile, naming their two addresses, runs one process on each,
+# the second through ssh; it trains and predicts, and has the second host's
+# process killed. It needs root; elsewhere it is skipped with a message,
+# never under CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
