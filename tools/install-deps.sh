@@ -16,4 +16,7 @@ packages+=(man-db groff-base)
 packages+=(libspng-dev libturbojpeg0-dev libgif-dev libtiff-dev libwebp-dev)
 # Open MPI: classify-mpi and its tests under mpirun.
 packages+=(openmpi-bin libopenmpi-dev)
+# classify-mpi on two hosts of network namespaces (tools/cluster_check.sh):
+# ip for the namespaces and the veth pair, an sshd on each host.
+packages+=(iproute2 openssh-server)
 "$(dirname "$0")/install_packages.sh" "${packages[@]}"

@@ -10,6 +10,12 @@
 # .clang-format. Under CI (CI=true) warnings are errors. classify-mpi's tests
 # run it under mpirun (Open MPI) with 1, 2 and 3 processes over TCP; under the
 # sanitizers without leak checks, which Open MPI's own leaks would fail.
+# After the plain build's tests, tools/cluster_check.sh runs it as on a
+# cluster: two network namespaces joined by a veth pair, an sshd in each;
+# mpirun --hostfile, naming their two addresses, runs one process on each,
+# the second through ssh; it trains and predicts, and has the second host's
+# process killed. It needs root; elsewhere it is skipped with a message,
+# never under CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -20,6 +26,7 @@ werror=OFF
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DWERROR=$werror
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+tools/cluster_check.sh build
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DWERROR=$werror
 cmake --build build-sanitize -j "$jobs"
