@@ -13,7 +13,7 @@
 #include "distributed/job/process_group.h"
 #include "distributed/job/stop_together.h"
 #include "distributed/share/outputs_spare_share.h"
-#include "distributed/workflows.h"
+#include "classify-mpi/workflow.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "distributed/workflows.h"
+#include "classify-mpi/workflow.h"
 
 #include <linear.h>
 #include <mpi.h>

@@ -1,4 +1,4 @@
-#include "classify/workflows.h"
+#include "classify/workflow.h"
 
 #include <algorithm>
 #include <cctype>
