@@ -5,9 +5,10 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
+#include "distributed/job/message_tags.h"
+#include "distributed/job/text_message.h"
 
-constexpr int kRefusalTag = 4;
+namespace {
 
 // The message a refusal would print.
 std::string MessageOf(std::exception_ptr refusal) {
@@ -65,15 +66,9 @@ void StopOnAnyRefusal(std::exception_ptr refusal, const ProcessGroup& group) {
   if (lowest == 0) StopTogether(group, refusal);
   if (group.rank == lowest) {
     const std::string message = MessageOf(refusal);
-    MPI_Send(message.data(), static_cast<int>(message.size()), MPI_CHAR, 0, kRefusalTag,
-             MPI_COMM_WORLD);
+    SendText(message.data(), message.size(), 0, kRefusalTag, group);
   }
   if (group.rank != 0) StopTogether(group, nullptr);
-  MPI_Status status;
-  MPI_Probe(lowest, kRefusalTag, MPI_COMM_WORLD, &status);
-  int size = 0;
-  MPI_Get_count(&status, MPI_CHAR, &size);
-  std::string message(static_cast<std::size_t>(size), '\0');
-  MPI_Recv(message.data(), size, MPI_CHAR, lowest, kRefusalTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+  const std::string message = ReceiveText(lowest, kRefusalTag, group);
   StopTogether(group, std::make_exception_ptr(std::runtime_error(message)));
 }

@@ -52,6 +52,12 @@ std::size_t ShareStart(std::size_t total, int rank, int size) {
   return total / p * r + std::min(r, total % p);
 }
 
+int ShareOwner(std::size_t index, std::size_t total, const ProcessGroup& group) {
+  int owner = 0;
+  while (owner + 1 < group.size && ShareStart(total, owner + 1, group.size) <= index) ++owner;
+  return owner;
+}
+
 ListShare ReadListShare(const std::string& path, const std::string& action,
                         const ProcessGroup& group, bool whole_list_on_first, bool warn) {
   std::ostream nowhere(nullptr);
