@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
       }
     });
   }
-  if (!ended_together) MPI_Abort(MPI_COMM_WORLD, status != 0 ? status : 1);
+  if (!ended_together) MPI_Abort(group.comm, status != 0 ? status : 1);
   MPI_Finalize();
   return status;
 }

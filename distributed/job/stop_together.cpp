@@ -33,7 +33,7 @@ bool TrueEverywhere(bool holds, const ProcessGroup& group) {
   if (group.size == 1) return holds;
   int mine = holds ? 1 : 0;
   int all = 0;
-  MPI_Allreduce(&mine, &all, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+  MPI_Allreduce(&mine, &all, 1, MPI_INT, MPI_MIN, group.comm);
   return all == 1;
 }
 
@@ -44,24 +44,24 @@ bool FirstProcessSays(bool value, const ProcessGroup& group) {
 bool ProcessSays(int rank, bool value, const ProcessGroup& group) {
   if (group.size == 1) return value;
   int flag = value ? 1 : 0;
-  MPI_Bcast(&flag, 1, MPI_INT, rank, MPI_COMM_WORLD);
+  MPI_Bcast(&flag, 1, MPI_INT, rank, group.comm);
   return flag == 1;
 }
 
 int FirstRankDiffering(std::uint64_t value, const ProcessGroup& group) {
   if (group.size == 1) return -1;
   std::uint64_t first = value;
-  MPI_Bcast(&first, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+  MPI_Bcast(&first, 1, MPI_UINT64_T, 0, group.comm);
   int mine = first == value ? group.size : group.rank;
   int lowest = group.size;
-  MPI_Allreduce(&mine, &lowest, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+  MPI_Allreduce(&mine, &lowest, 1, MPI_INT, MPI_MIN, group.comm);
   return lowest == group.size ? -1 : lowest;
 }
 
 void StopOnAnyRefusal(std::exception_ptr refusal, const ProcessGroup& group) {
   int mine = refusal ? group.rank : group.size;
   int lowest = mine;
-  if (group.size > 1) MPI_Allreduce(&mine, &lowest, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+  if (group.size > 1) MPI_Allreduce(&mine, &lowest, 1, MPI_INT, MPI_MIN, group.comm);
   if (lowest == group.size) return;
   if (lowest == 0) StopTogether(group, refusal);
   if (group.rank == lowest) {

@@ -33,7 +33,7 @@ struct ListReading {
 // Whether every process read the same as process 0.
 bool SameEverywhere(const ListReading& mine, const ProcessGroup& group) {
   std::uint64_t first[2] = {mine.entries, mine.fingerprint.value()};
-  if (group.size > 1) MPI_Bcast(first, 2, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+  if (group.size > 1) MPI_Bcast(first, 2, MPI_UINT64_T, 0, group.comm);
   return TrueEverywhere(first[0] == mine.entries && first[1] == mine.fingerprint.value(), group);
 }
 

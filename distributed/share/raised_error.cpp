@@ -24,14 +24,14 @@ RaisedError ErrorOnFirst(const RaisedError& raised, int owner, const ProcessGrou
   if (owner == 0) return raised;
   if (group.rank == owner) {
     std::uint64_t is_text = raised.is_text ? 1u : 0u;
-    MPI_Send(&is_text, 1, MPI_UINT64_T, 0, kErrorTag, MPI_COMM_WORLD);
+    MPI_Send(&is_text, 1, MPI_UINT64_T, 0, kErrorTag, group.comm);
     SendText(raised.text.data(), raised.text.size(), 0, kErrorTag, group);
     return raised;
   }
   RaisedError received;
   if (group.rank != 0) return received;
   std::uint64_t is_text = 0;
-  MPI_Recv(&is_text, 1, MPI_UINT64_T, owner, kErrorTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+  MPI_Recv(&is_text, 1, MPI_UINT64_T, owner, kErrorTag, group.comm, MPI_STATUS_IGNORE);
   received.is_text = is_text == 1;
   received.text = ReceiveText(owner, kErrorTag, group);
   return received;

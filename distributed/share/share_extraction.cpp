@@ -26,7 +26,7 @@ void ExtractShare(const std::string& list_path, const ListShare& share, const Pr
   // begins with it, reads it and tells the others.
   FirstPicture first;
   if (group.rank == 0) first = ReadListsFirstPicture(share.entry(0).first, &mine);
-  if (group.size > 1) MPI_Bcast(&first, 3, MPI_INT, 0, MPI_COMM_WORLD);
+  if (group.size > 1) MPI_Bcast(&first, 3, MPI_INT, 0, group.comm);
   if (group.rank != 0) UseWorkingSize(first, &mine);
 
   ReadShare(share, on_vector, &mine);
@@ -34,7 +34,7 @@ void ExtractShare(const std::string& list_path, const ListShare& share, const Pr
   // The first extraction error of the whole list; its process raises it.
   std::uint64_t first_error = mine.error_index;
   if (group.size > 1) {
-    MPI_Allreduce(&mine.error_index, &first_error, 1, MPI_UINT64_T, MPI_MIN, MPI_COMM_WORLD);
+    MPI_Allreduce(&mine.error_index, &first_error, 1, MPI_UINT64_T, MPI_MIN, group.comm);
   }
   RaisedError raised;
   if (first_error != kNoError && mine.error_index == first_error) raised = RaiseHeldError(&mine);

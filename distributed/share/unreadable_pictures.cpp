@@ -23,7 +23,7 @@ void Unreadable::Add(const std::string& path) {
 std::vector<Unreadable> GatherUnreadable(const Unreadable& mine, const ProcessGroup& group) {
   if (group.rank != 0) {
     std::uint64_t head[2] = {mine.count, mine.first.size()};
-    MPI_Send(head, 2, MPI_UINT64_T, 0, kSummaryTag, MPI_COMM_WORLD);
+    MPI_Send(head, 2, MPI_UINT64_T, 0, kSummaryTag, group.comm);
     for (const std::string& path : mine.first) {
       SendText(path.data(), path.size(), 0, kSummaryTag, group);
     }
@@ -33,7 +33,7 @@ std::vector<Unreadable> GatherUnreadable(const Unreadable& mine, const ProcessGr
   for (int r = 1; r < group.size; ++r) {
     Unreadable share;
     std::uint64_t head[2] = {0, 0};
-    MPI_Recv(head, 2, MPI_UINT64_T, r, kSummaryTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    MPI_Recv(head, 2, MPI_UINT64_T, r, kSummaryTag, group.comm, MPI_STATUS_IGNORE);
     share.count = head[0];
     for (std::uint64_t n = 0; n < head[1]; ++n) {
       share.first.push_back(ReceiveText(r, kSummaryTag, group));
