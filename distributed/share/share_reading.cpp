@@ -23,7 +23,7 @@ auto CatchInto(std::string* caught, Print print) {
 }  // namespace
 
 FirstPicture ReadListsFirstPicture(const std::string& path, ShareReading* mine) {
-  const bool readable = mine->reading.Catch([&] { return ReadFirstPicture(path, &mine->image); });
+  const bool readable = mine->reading.Catch([&] { return ReadWithinFrame(path, &mine->image); });
   mine->summary.Note(path, mine->image, readable);
   std::string caught;
   CatchInto(&caught, [&] {
@@ -57,7 +57,7 @@ void ReadShare(const ListShare& share, const FeatureVectorHandler& on_vector, Sh
     if (index > 0) {
       // Without a working size the rest is only read, as the first was.
       const bool readable = mine->reading.Catch([&, &path = path] {
-        return extraction ? extraction->ReadPicture(path, &image) : ReadFirstPicture(path, &image);
+        return extraction ? extraction->ReadPicture(path, &image) : ReadWithinFrame(path, &image);
       });
       if (!readable) mine->unreadable.Add(path);
     }
