@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "classifier/classifier.h"
-#include "classifier/list_warnings.h"
+#include "classifier/liblinear/classifier.h"
+#include "classifier/warnings/list_warnings.h"
 #include "classifier/model/model.h"
 #include "classifier/primal/compact_rows.h"
 #include "distributed/share/list_share.h"

@@ -8,14 +8,14 @@
 #include <stdexcept>
 #include <vector>
 
-#include "classifier/class_weights.h"
-#include "classifier/classifier.h"
+#include "classifier/weights/class_weights.h"
+#include "classifier/liblinear/classifier.h"
 #include "classifier/cross_validation/cost_search.h"
 #include "classifier/cross_validation/parallel_tasks.h"
 #include "classifier/primal/compact_rows.h"
-#include "classifier/list_warnings.h"
+#include "classifier/warnings/list_warnings.h"
 #include "classifier/model/model.h"
-#include "classifier/training_problem.h"
+#include "classifier/liblinear/training_problem.h"
 #include "extraction/stream/feature_stream.h"
 #include "extraction/stream/vector_handoff.h"
 #include "extraction/feature_layout.h"

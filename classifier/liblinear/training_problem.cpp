@@ -1,4 +1,4 @@
-#include "classifier/training_problem.h"
+#include "classifier/liblinear/training_problem.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "classifier/sparse_row.h"
+#include "classifier/liblinear/sparse_row.h"
 
 namespace {
 
