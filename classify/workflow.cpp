@@ -11,7 +11,7 @@
 #include "classifier/weights/class_weights.h"
 #include "classifier/liblinear/classifier.h"
 #include "classifier/cross_validation/cost_search.h"
-#include "classifier/cross_validation/parallel_tasks.h"
+#include "parallel/parallel_tasks.h"
 #include "classifier/primal/compact_rows.h"
 #include "classifier/warnings/list_warnings.h"
 #include "classifier/model/model.h"
