@@ -11,6 +11,7 @@
 #include <string>
 
 #include "classifier/liblinear/sparse_row.h"
+#include "labels/data_set/distinct_labels.h"
 
 namespace {
 
@@ -111,9 +112,7 @@ void TrainingProblem::ReturnUnusedTail(Block* block) {
 }
 
 std::size_t TrainingProblem::NumberOfClasses() const {
-  std::vector<double> labels = labels_;
-  std::sort(labels.begin(), labels.end());
-  return static_cast<std::size_t>(std::unique(labels.begin(), labels.end()) - labels.begin());
+  return NumberOfDistinctLabels(labels_);
 }
 
 problem TrainingProblem::Record() {
