@@ -12,11 +12,11 @@
 #include "bmp/bmp.h"
 #include "distributed/share/list_share.h"
 #include "distributed/share/raised_error.h"
-#include "distributed/share/text_spool.h"
 #include "distributed/share/unreadable_pictures.h"
 #include "extraction/image_features.h"
 #include "extraction/reading_summary.h"
 #include "extraction/stream/feature_stream.h"
+#include "extraction/stream/held_text.h"
 #include "extraction/stream/held_lines.h"
 
 constexpr std::uint64_t kNoError = UINT64_MAX;
@@ -31,7 +31,7 @@ struct FirstPicture {
 struct ShareReading {
   ShareReading() : held(BlankPictureLines(&extraction)) {}
 
-  TextSpool reading;  // the reads' lines
+  HeldText reading{0};  // the reads' lines, all in the file: its failure is known at once
   std::optional<ImageFeatures> extraction;
   HeldLines held;          // the extraction's lines, after every read's
   ReadingSummary summary;  // process 0's, of the whole list in the end
