@@ -13,7 +13,7 @@
 #include "distributed/job/process_group.h"
 #include "distributed/job/stop_together.h"
 #include "distributed/share/outputs_spare_share.h"
-#include "distributed/workflows.h"
+#include "classify-mpi/workflow.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
       }
     });
   }
-  if (!ended_together) MPI_Abort(MPI_COMM_WORLD, status != 0 ? status : 1);
+  if (!ended_together) MPI_Abort(group.comm, status != 0 ? status : 1);
   MPI_Finalize();
   return status;
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "classify/workflows.h"
+#include "classify/workflow.h"
 #include "cmdline/classify/classify_command_line.h"
 #include "cmdline/classify/classify_outputs.h"
 #include "cmdline/program_edge.h"

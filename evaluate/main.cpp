@@ -3,8 +3,7 @@
 
 #include "cmdline/program_edge.h"
 #include "evaluate/command_line.h"
-#include "evaluate/test_labels.h"
-#include "labels/pairing/label_map.h"
+#include "evaluate/workflow.h"
 
 namespace {
 
@@ -15,12 +14,11 @@ int Run(int argc, char** argv) {
   const int parsed = ParseOrReport(parser, argc, argv);
   if (parsed != ParseOk) return parsed;
 
-  TLabelMap ground_truth;
-  TLabelMap predicted;
-  LoadLabels(parser.optionValue("gt_labels"), &ground_truth);
-  LoadLabels(parser.optionValue("predicted_labels"), &predicted);
   // Only a printed precision is a success.
-  return TestLabels(ground_truth, predicted) ? 0 : 1;
+  return EvaluatePredictions(parser.optionValue("gt_labels"),
+                             parser.optionValue("predicted_labels"))
+             ? 0
+             : 1;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ bool ResolveForFastest(const std::vector<Squares>& cells, int rows, int cols, Ce
 
 }  // namespace
 
-bool ReadFirstPicture(const std::string& path, BMP* image) {
+bool ReadWithinFrame(const std::string& path, BMP* image) {
   return ReadForGrayScale(path, kFrameSide, kFrameSide, image);
 }
 

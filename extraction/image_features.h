@@ -23,11 +23,12 @@ enum class ExtractionPath {
   kPlain,
 };
 
-// Replaces *image by the picture at path as the first of a list: only the
-// part that any working size reads, kFrameSide pixels a side, is kept. The
-// sides stay the file's, so a larger picture still fails as it must. False
-// when the file could not be read as a picture.
-bool ReadFirstPicture(const std::string& path, BMP* image);
+// Replaces *image by the picture at path, keeping only the part that any
+// working size reads, kFrameSide pixels a side: how a list's pictures are
+// read until one fixes the working size. The sides stay the file's, so a
+// larger picture still fails as it must. False when the file could not be
+// read as a picture.
+bool ReadWithinFrame(const std::string& path, BMP* image);
 
 class ImageFeatures {
  public:

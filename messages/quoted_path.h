@@ -9,12 +9,20 @@
 #include <cstdio>
 #include <string>
 
-// The first max_shown bytes of text, escaped as above.
-inline std::string EscapedName(const std::string& text, std::size_t max_shown = std::string::npos) {
+// C0 controls and DEL: the bytes that can break a line or steer a terminal.
+inline bool IsControlByte(unsigned char c) {
+  return c < 0x20 || c == 0x7f;
+}
+
+// The first max_shown bytes of text, each byte for which escape holds
+// written as "\x" and two hex digits: the one escape every shown text uses.
+template <typename Escape>
+std::string WithHexEscapes(const std::string& text, Escape escape,
+                           std::size_t max_shown = std::string::npos) {
   std::string out;
   for (std::size_t i = 0; i < text.size() && i < max_shown; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
+    if (escape(c)) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
       out += escaped;
@@ -23,6 +31,12 @@ inline std::string EscapedName(const std::string& text, std::size_t max_shown = 
     }
   }
   return out;
+}
+
+// The first max_shown bytes of text, escaped as above.
+inline std::string EscapedName(const std::string& text, std::size_t max_shown = std::string::npos) {
+  return WithHexEscapes(
+      text, [](unsigned char c) { return IsControlByte(c) || c == '"' || c == '\\'; }, max_shown);
 }
 
 // A path in double quotes for a one-line message, escaped; texts longer than

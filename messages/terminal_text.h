@@ -10,9 +10,10 @@
 // True when the stream's file descriptor is a terminal.
 bool IsTerminal(std::FILE* stream);
 
-// text with every control character written as an escape: C0 controls as a
-// backslash and three octal digits ("\033"), DEL as "\x7f". Other bytes,
-// UTF-8 sequences included, stay as they are.
+// text with every control character and DEL written as a name's escape
+// ("\x1b", EscapedName's form). Quotes and backslashes stay: the text is a
+// whole line, whose quoted names are escaped already. Other bytes, UTF-8
+// sequences included, stay as they are.
 std::string EscapeControlCharacters(const std::string& text);
 
 // text as it may be printed on stream: escaped when stream is a terminal,

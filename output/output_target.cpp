@@ -15,6 +15,7 @@
 
 #include "messages/quoted_path.h"
 #include "output/output_error.h"
+#include "output/path_split.h"
 
 namespace {
 
@@ -31,18 +32,6 @@ bool IsOpenAs(int fd, const struct stat& status) {
   struct stat open_file;
   return fstat(fd, &open_file) == 0 && open_file.st_dev == status.st_dev &&
          open_file.st_ino == status.st_ino;
-}
-
-std::string FolderOf(const std::string& file) {
-  const std::string::size_type slash = file.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return file.substr(0, slash);
-}
-
-std::string NameOf(const std::string& file) {
-  const std::string::size_type slash = file.rfind('/');
-  return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
 // The name a chain of symbolic links ends at (path itself when it is no
@@ -64,7 +53,7 @@ bool FinalName(const std::string& path, std::string* final_name) {
     const ssize_t length = readlink(current.c_str(), buffer.data(), buffer.size());
     if (length <= 0 || static_cast<std::size_t>(length) == buffer.size()) return false;
     std::string next(buffer.data(), static_cast<std::size_t>(length));
-    if (next[0] != '/') next = FolderOf(current) + "/" + next;
+    if (next[0] != '/') next = SplitPath(current).folder + "/" + next;
     current = next;
   }
   return false;
@@ -184,8 +173,9 @@ bool ResolveOutputTarget(const std::string& path, OutputTarget* target, std::str
     if (!FinalName(path, &file)) return FalseWithErrno(path, ENOENT, error);
   }
   target->kind = OutputTarget::kReplacedFile;
-  target->folder_path = FolderOf(file);
-  target->name = NameOf(file);
+  const PathParts parts = SplitPath(file);
+  target->folder_path = parts.folder;
+  target->name = parts.name;
   if (target->name.empty() || target->name == "." || target->name == "..") {
     return FalseWithErrno(path, EISDIR, error);
   }

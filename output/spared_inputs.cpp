@@ -10,6 +10,7 @@
 
 #include "messages/quoted_path.h"
 #include "output/output_error.h"
+#include "output/path_split.h"
 
 namespace {
 
@@ -24,17 +25,6 @@ bool Refuse(const std::string& output_path, const std::string& role, const std::
   return FalseWithReason(
       output_path, "it is also the " + role + " " + QuotedPath(path) + ", which this run reads",
       error);
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A folder as one read of its entries shows it.
@@ -77,17 +67,16 @@ class PictureMatcher {
     char resolved[PATH_MAX];
     struct stat folder;
     by_name_ = output.st_nlink == 1 && realpath(output_path.c_str(), resolved) != nullptr &&
-               stat(FolderOf(resolved).c_str(), &folder) == 0;
+               stat(SplitPath(resolved).folder.c_str(), &folder) == 0;
     if (!by_name_) return;
-    name_ = NameOf(resolved);
+    name_ = SplitPath(resolved).name;
     folder_device_ = folder.st_dev;
     folder_inode_ = folder.st_ino;
   }
 
   bool IsOutput(const std::string& picture) {
-    const std::string name = NameOf(picture);
+    const auto [folder, name] = SplitPath(picture);
     if (!by_name_ || name.empty() || name == "." || name == "..") return SameFile(output_, picture);
-    const std::string folder = FolderOf(picture);
     auto found = listings_.find(folder);
     if (found == listings_.end()) found = listings_.emplace(folder, List(folder)).first;
     const FolderListing& listing = found->second;
@@ -131,9 +120,11 @@ bool OutputsDiffer(const std::string& first_path, const std::string& first_role,
   } else {
     struct stat first_folder;
     struct stat second_folder;
-    same = NameOf(first_path) == NameOf(second_path) &&
-           stat(FolderOf(first_path).c_str(), &first_folder) == 0 &&
-           stat(FolderOf(second_path).c_str(), &second_folder) == 0 &&
+    const PathParts first_parts = SplitPath(first_path);
+    const PathParts second_parts = SplitPath(second_path);
+    same = first_parts.name == second_parts.name &&
+           stat(first_parts.folder.c_str(), &first_folder) == 0 &&
+           stat(second_parts.folder.c_str(), &second_folder) == 0 &&
            first_folder.st_dev == second_folder.st_dev &&
            first_folder.st_ino == second_folder.st_ino;
   }

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "messages/quoted_path.h"
+#include "output/path_split.h"
 #include "output/removal_on_signal.h"
 
 namespace {
@@ -30,17 +31,6 @@ bool Fail(const std::string& reason, std::string* error) {
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
-}
-
-std::string Parent(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The path with links and "." / ".." resolved; empty when it does not exist.
@@ -240,11 +230,10 @@ bool BeginOutputFolder(const std::string& root, const std::string& out, std::ost
                        OutputFolder* folder, std::string* error) {
   folder->final_path = WithoutTrailingSlashes(out);
   if (!FollowLink(out, &folder->final_path, error)) return false;
-  const std::string name = BaseName(folder->final_path);
+  const auto [parent, name] = SplitPath(folder->final_path);
   if (name.empty() || name == "." || name == ".." || folder->final_path == "/") {
     return Fail("the output " + QuotedPath(out) + " does not name a new folder", error);
   }
-  const std::string parent = Parent(folder->final_path);
   const std::string resolved_parent = Resolved(parent);
   if (resolved_parent.empty() || !IsFolder(resolved_parent)) {
     return Fail("the folder " + QuotedPath(parent) + " for the output does not exist", error);

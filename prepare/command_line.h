@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cmdline/argv_parser.h"
-#include "pictures/prepare_data_set.h"
+#include "prepare/workflow.h"
 
 void DefinePrepareOptions(CommandLineProcessing::ArgvParser& parser);
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cmdline/program_edge.h"
-#include "pictures/prepare_data_set.h"
+#include "prepare/workflow.h"
 #include "prepare/command_line.h"
 
 namespace {

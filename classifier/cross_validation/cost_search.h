@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "classifier/class_weights.h"
+#include "classifier/weights/class_weights.h"
 #include "classifier/primal/compact_rows.h"
 
 struct CrossValidationSettings {

@@ -4,7 +4,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "classifier/cross_validation/parallel_tasks.h"
+#include "parallel/parallel_tasks.h"
 #include "classifier/primal/lockstep_sums.h"
 #include "classifier/primal/squared_hinge_objective.h"
 #include "classifier/primal/trust_region_newton.h"

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "classifier/class_weights.h"
+#include "classifier/weights/class_weights.h"
 #include "classifier/primal/compact_rows.h"
 
 struct FoldResult {

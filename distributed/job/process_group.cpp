@@ -1,10 +1,9 @@
 #include "distributed/job/process_group.h"
 
-#include <mpi.h>
-
 ProcessGroup WholeJob() {
   ProcessGroup group;
-  MPI_Comm_rank(MPI_COMM_WORLD, &group.rank);
-  MPI_Comm_size(MPI_COMM_WORLD, &group.size);
+  group.comm = MPI_COMM_WORLD;
+  MPI_Comm_rank(group.comm, &group.rank);
+  MPI_Comm_size(group.comm, &group.size);
   return group;
 }

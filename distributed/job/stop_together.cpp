@@ -5,9 +5,10 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
+#include "distributed/job/message_tags.h"
+#include "distributed/job/text_message.h"
 
-constexpr int kRefusalTag = 4;
+namespace {
 
 // The message a refusal would print.
 std::string MessageOf(std::exception_ptr refusal) {
@@ -32,7 +33,7 @@ bool TrueEverywhere(bool holds, const ProcessGroup& group) {
   if (group.size == 1) return holds;
   int mine = holds ? 1 : 0;
   int all = 0;
-  MPI_Allreduce(&mine, &all, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+  MPI_Allreduce(&mine, &all, 1, MPI_INT, MPI_MIN, group.comm);
   return all == 1;
 }
 
@@ -43,37 +44,31 @@ bool FirstProcessSays(bool value, const ProcessGroup& group) {
 bool ProcessSays(int rank, bool value, const ProcessGroup& group) {
   if (group.size == 1) return value;
   int flag = value ? 1 : 0;
-  MPI_Bcast(&flag, 1, MPI_INT, rank, MPI_COMM_WORLD);
+  MPI_Bcast(&flag, 1, MPI_INT, rank, group.comm);
   return flag == 1;
 }
 
 int FirstRankDiffering(std::uint64_t value, const ProcessGroup& group) {
   if (group.size == 1) return -1;
   std::uint64_t first = value;
-  MPI_Bcast(&first, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+  MPI_Bcast(&first, 1, MPI_UINT64_T, 0, group.comm);
   int mine = first == value ? group.size : group.rank;
   int lowest = group.size;
-  MPI_Allreduce(&mine, &lowest, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+  MPI_Allreduce(&mine, &lowest, 1, MPI_INT, MPI_MIN, group.comm);
   return lowest == group.size ? -1 : lowest;
 }
 
 void StopOnAnyRefusal(std::exception_ptr refusal, const ProcessGroup& group) {
   int mine = refusal ? group.rank : group.size;
   int lowest = mine;
-  if (group.size > 1) MPI_Allreduce(&mine, &lowest, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+  if (group.size > 1) MPI_Allreduce(&mine, &lowest, 1, MPI_INT, MPI_MIN, group.comm);
   if (lowest == group.size) return;
   if (lowest == 0) StopTogether(group, refusal);
   if (group.rank == lowest) {
     const std::string message = MessageOf(refusal);
-    MPI_Send(message.data(), static_cast<int>(message.size()), MPI_CHAR, 0, kRefusalTag,
-             MPI_COMM_WORLD);
+    SendText(message.data(), message.size(), 0, kRefusalTag, group);
   }
   if (group.rank != 0) StopTogether(group, nullptr);
-  MPI_Status status;
-  MPI_Probe(lowest, kRefusalTag, MPI_COMM_WORLD, &status);
-  int size = 0;
-  MPI_Get_count(&status, MPI_CHAR, &size);
-  std::string message(static_cast<std::size_t>(size), '\0');
-  MPI_Recv(message.data(), size, MPI_CHAR, lowest, kRefusalTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+  const std::string message = ReceiveText(lowest, kRefusalTag, group);
   StopTogether(group, std::make_exception_ptr(std::runtime_error(message)));
 }

@@ -33,7 +33,7 @@ struct ListReading {
 // Whether every process read the same as process 0.
 bool SameEverywhere(const ListReading& mine, const ProcessGroup& group) {
   std::uint64_t first[2] = {mine.entries, mine.fingerprint.value()};
-  if (group.size > 1) MPI_Bcast(first, 2, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+  if (group.size > 1) MPI_Bcast(first, 2, MPI_UINT64_T, 0, group.comm);
   return TrueEverywhere(first[0] == mine.entries && first[1] == mine.fingerprint.value(), group);
 }
 
@@ -50,6 +50,12 @@ std::size_t ShareStart(std::size_t total, int rank, int size) {
   const auto r = static_cast<std::size_t>(rank);
   const auto p = static_cast<std::size_t>(size);
   return total / p * r + std::min(r, total % p);
+}
+
+int ShareOwner(std::size_t index, std::size_t total, const ProcessGroup& group) {
+  int owner = 0;
+  while (owner + 1 < group.size && ShareStart(total, owner + 1, group.size) <= index) ++owner;
+  return owner;
 }
 
 ListShare ReadListShare(const std::string& path, const std::string& action,

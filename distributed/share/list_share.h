@@ -15,6 +15,9 @@
 // processes: shares differ by at most one entry, the larger ones first.
 std::size_t ShareStart(std::size_t total, int rank, int size);
 
+// The rank whose share holds list entry index.
+int ShareOwner(std::size_t index, std::size_t total, const ProcessGroup& group);
+
 struct ListShare {
   std::size_t total = 0;  // entries of the whole list
   std::size_t begin = 0;  // this process's share: entries [begin, end)

@@ -9,7 +9,7 @@
 #include <iosfwd>
 #include <vector>
 
-#include "classifier/class_weights.h"
+#include "classifier/weights/class_weights.h"
 
 #include "classifier/primal/compact_rows.h"
 #include "distributed/job/process_group.h"

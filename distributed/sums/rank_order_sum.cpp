@@ -33,7 +33,7 @@ std::uint64_t SumAcrossProcesses(std::vector<double>* values, const ProcessGroup
   std::vector<int> part_counts(group.size, mine), part_starts(group.size);
   for (int r = 0; r < group.size; ++r) part_starts[r] = r * mine;
   MPI_Alltoallv(values->data(), counts.data(), starts.data(), MPI_DOUBLE, parts->data(),
-                part_counts.data(), part_starts.data(), MPI_DOUBLE, MPI_COMM_WORLD);
+                part_counts.data(), part_starts.data(), MPI_DOUBLE, group.comm);
   // The slice's sum in rank order, in place of process 0's part.
   double* slice = parts->data();
   for (int r = 1; r < group.size; ++r) {
@@ -41,7 +41,7 @@ std::uint64_t SumAcrossProcesses(std::vector<double>* values, const ProcessGroup
     for (int k = 0; k < mine; ++k) slice[k] += part[k];
   }
   MPI_Allgatherv(slice, mine, MPI_DOUBLE, values->data(), counts.data(), starts.data(), MPI_DOUBLE,
-                 MPI_COMM_WORLD);
+                 group.comm);
   return sizeof(double) * (static_cast<std::uint64_t>(n - mine) +
                            static_cast<std::uint64_t>(mine) * (group.size - 1));
 }

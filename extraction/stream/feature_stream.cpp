@@ -36,7 +36,7 @@ void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_v
     // extraction is printed. Only the part the extraction reads is kept, so
     // a small file claiming huge sides costs no more than that part.
     const auto read = [&] {
-      return extraction ? extraction->ReadPicture(path, &image) : ReadFirstPicture(path, &image);
+      return extraction ? extraction->ReadPicture(path, &image) : ReadWithinFrame(path, &image);
     };
     bool readable;
     if (watchers.before_printing) {

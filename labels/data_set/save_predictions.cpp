@@ -1,26 +1,7 @@
 #include "labels/data_set/save_predictions.h"
 
-#include <cstdio>
-
+#include "labels/data_set/write_label_list.h"
 #include "output/output_error.h"
-#include "output/replace_file.h"
-
-namespace {
-
-bool WriteLines(std::FILE* out, const TFileList& file_list,
-                const std::vector<std::int32_t>& labels) {
-  std::string line;
-  for (std::size_t i = 0; i < file_list.size(); ++i) {
-    line.assign(file_list[i].first);
-    line += ' ';
-    line += std::to_string(labels[i]);
-    line += '\n';
-    if (std::fwrite(line.data(), 1, line.size(), out) != line.size()) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool SavePredictions(const TFileList& file_list, const std::vector<std::int32_t>& labels,
                      const std::string& path, std::string* error) {
@@ -31,8 +12,12 @@ bool SavePredictions(const TFileList& file_list, const std::vector<std::int32_t>
                                 std::to_string(labels.size()) + " labels); nothing is written",
                             error);
   }
+  TFileList predicted;
+  predicted.reserve(file_list.size());
+  for (std::size_t i = 0; i < file_list.size(); ++i) {
+    predicted.emplace_back(file_list[i].first, labels[i]);
+  }
   std::string reason;
-  const bool written = ReplaceFile(
-      path, [&](std::FILE* out) { return WriteLines(out, file_list, labels); }, &reason);
-  return written || FalseWithMessage("cannot write the predictions file " + reason, error);
+  return WriteLabelList(predicted, path, &reason) ||
+         FalseWithMessage("cannot write the predictions file " + reason, error);
 }

@@ -1,6 +1,8 @@
 #include "labels/reading/directory_prefix.h"
 
+#include "output/path_split.h"
+
 std::string DirectoryPrefix(const std::string& path) {
-  std::size_t last = path.find_last_of("/\\");
-  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+  // Everything before the name, the last separator included.
+  return path.substr(0, path.size() - SplitPath(path, "/\\").name.size());
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "labels/data_set/write_label_list.h"
 #include "messages/quoted_path.h"
 #include "output/output_error.h"
 #include "output/replace_file.h"
@@ -27,11 +28,13 @@ bool WriteTextFile(const std::string& path, const std::string& text, const std::
 
 bool WriteList(const std::string& path, const std::vector<ListedPicture>& pictures,
                PictureList list, std::string* error) {
-  std::string text;
+  TFileList entries;
   for (const ListedPicture& picture : pictures) {
-    if (picture.list == list) text += picture.name + " " + std::to_string(picture.label) + "\n";
+    if (picture.list == list) entries.emplace_back(picture.name, picture.label);
   }
-  return text.empty() || WriteTextFile(path, text, "the list", error);
+  std::string reason;
+  return entries.empty() || WriteLabelList(entries, path, &reason) ||
+         FalseWithMessage("cannot write the list " + reason, error);
 }
 
 std::string NamesFileName(const std::string& folder_name) {

@@ -1,15 +1,17 @@
 #include "pictures/square/convert_pictures.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 #include "bmp/bmp_writer.h"
 #include "bmp/read_whole_file.h"
 #include "messages/quoted_path.h"
+#include "parallel/parallel_tasks.h"
 #include "pictures/square/square_picture.h"
 
 namespace {
@@ -50,48 +52,48 @@ ConvertedFile ConvertOne(const std::string& source, const std::string& target, i
   return {FileOutcome::kWritten, ""};
 }
 
+// A picture that could not be written: it stops the run.
+struct WriteFailure {
+  std::string message;
+};
+
 }  // namespace
 
 bool ConvertPictures(const ConversionJob& job, const std::function<void(std::size_t)>& on_done,
                      std::vector<ConvertedFile>* results, std::string* error) {
   const std::size_t count = job.sources.size();
   results->assign(count, ConvertedFile());
-  std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
-  std::atomic<bool> stop{false};
-  std::mutex failure_lock;
-  std::string failure;
-
-  auto work = [&](bool reports) {
-    for (std::size_t i = next++; i < count && !stop; i = next++) {
-      bool write_failed = false;
-      try {
-        (*results)[i] = ConvertOne(job.sources[i], job.targets[i], job.side, &write_failed);
-      } catch (const std::exception&) {
-        // Within the pixel limit this is a lack of memory: the picture is
-        // passed over, the others may still fit.
-        (*results)[i] = {FileOutcome::kBroken, "not enough memory to decode it"};
-      }
-      if (write_failed) {
-        const int reason = errno != 0 ? errno : EIO;
-        std::lock_guard<std::mutex> hold(failure_lock);
-        if (failure.empty()) {
-          failure = "cannot write " + QuotedPath(job.targets[i]) + ": " + std::strerror(reason);
-        }
-        stop = true;
-      }
-      ++done;
-      if (reports) on_done(done);
+  std::mutex failure_lock;  // strerror's text is not the threads' to share
+  // The first thread reports the progress; a write that fails stops the
+  // run, its reason taken before anything else can change errno.
+  const auto convert = [&](std::size_t i, int thread) {
+    bool write_failed = false;
+    try {
+      (*results)[i] = ConvertOne(job.sources[i], job.targets[i], job.side, &write_failed);
+    } catch (const std::exception&) {
+      // Within the pixel limit this is a lack of memory: the picture is
+      // passed over, the others may still fit.
+      (*results)[i] = {FileOutcome::kBroken, "not enough memory to decode it"};
     }
+    std::string failure;
+    if (write_failed) {
+      const int reason = errno != 0 ? errno : EIO;
+      const std::lock_guard<std::mutex> hold(failure_lock);
+      failure = "cannot write " + QuotedPath(job.targets[i]) + ": " + std::strerror(reason);
+    }
+    ++done;
+    if (thread == 0) on_done(done);
+    if (!failure.empty()) throw WriteFailure{failure};
   };
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < job.threads && t < count; ++t) helpers.emplace_back(work, false);
-  work(true);
-  for (std::thread& helper : helpers) helper.join();
-  on_done(done);
-  if (!failure.empty()) {
-    *error = failure;
+  const int threads = static_cast<int>(std::min<unsigned>(job.threads, INT_MAX));
+  try {
+    RunTasks(count, threads, convert);
+  } catch (const WriteFailure& failure) {
+    on_done(done);
+    *error = failure.message;
     return false;
   }
+  on_done(done);
   return true;
 }

@@ -160,7 +160,7 @@ TEST(BmpMessages, PathsAreEscapedOnlyOnATerminal) {
             "EasyBMP Error: Cannot open file " + path + " for input.\n");
   EXPECT_EQ(
       StandardOutputOf([&] { image.ReadFromFile(path); }, CaptureTo::kTerminal),
-      "EasyBMP Error: Cannot open file " + dir.path() + "/red\\033[31m\\011name.bmp for input.\n");
+      "EasyBMP Error: Cannot open file " + dir.path() + "/red\\x1b[31m\\x09name.bmp for input.\n");
 }
 
 // A picture larger than one read chunk comes in whole.

@@ -1,4 +1,4 @@
-#include "classifier/classifier.h"
+#include "classifier/liblinear/classifier.h"
 
 #include <gtest/gtest.h>
 #include <linear.h>

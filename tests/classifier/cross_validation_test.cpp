@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "classifier/class_weights.h"
+#include "classifier/weights/class_weights.h"
 #include "classifier/cross_validation/cost_grid.h"
 #include "classifier/cross_validation/cost_search.h"
 #include "classifier/cross_validation/fold_training.h"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "classifier/classifier.h"
+#include "classifier/liblinear/classifier.h"
 #include "tests/classifier/samples.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"

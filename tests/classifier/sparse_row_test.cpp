@@ -1,7 +1,7 @@
 // A feature vector's LIBLINEAR row: its non-zero values in index order,
 // numbered from 1, then the terminator, and no write beyond it.
 
-#include "classifier/sparse_row.h"
+#include "classifier/liblinear/sparse_row.h"
 
 #include <gtest/gtest.h>
 #include <linear.h>

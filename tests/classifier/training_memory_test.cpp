@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "classifier/classifier.h"
-#include "classifier/training_problem.h"
+#include "classifier/liblinear/classifier.h"
+#include "classifier/liblinear/training_problem.h"
 #include "tests/support/build_kind.h"
 #include "tests/support/child_process.h"
 

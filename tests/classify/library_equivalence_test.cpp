@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bmp/bmp_writer.h"
-#include "classifier/classifier.h"
+#include "classifier/liblinear/classifier.h"
 #include "extraction/extract_features.h"
 #include "extraction/load_images.h"
 #include "labels/data_set/load_file_list.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "classifier/class_weights.h"
-#include "classifier/classifier.h"
+#include "classifier/weights/class_weights.h"
+#include "classifier/liblinear/classifier.h"
 #include "extraction/extract_features.h"
 #include "extraction/load_images.h"
 #include "labels/data_set/load_file_list.h"

@@ -1,6 +1,6 @@
 // The pieces of training across processes, in one process: the compact rows,
 // the shares, LIBLINEAR's class order, the trust-region Newton method (on a
-// quadratic, and against LIBLINEAR's own primal solver) and the text spool.
+// quadratic, and against LIBLINEAR's own primal solver).
 
 #include <gtest/gtest.h>
 #include <linear.h>
@@ -18,7 +18,6 @@
 #include "classifier/primal/lockstep_sums.h"
 #include "distributed/solver/one_vs_rest_training.h"
 #include "classifier/primal/squared_hinge_objective.h"
-#include "distributed/share/text_spool.h"
 #include "classifier/primal/trust_region_newton.h"
 
 namespace {
@@ -331,27 +330,6 @@ TEST(LockstepSums, AMembersFailureEndsTheOthersAndComesBack) {
   }),
                std::runtime_error);
   EXPECT_LE(ended, 1);  // member 0 may finish its round before member 1 fails
-}
-
-TEST(TextSpool, GivesBackWhatWasPrintedInOrder) {
-  TextSpool spool;
-  std::string printed;
-  for (int i = 0; i < 20000; ++i) printed += "line " + std::to_string(i) + "\n";
-  const int result = spool.Catch([&] {
-    std::cout << printed.substr(0, 1000) << std::flush;
-    std::cout << printed.substr(1000);
-    return 42;
-  });
-  EXPECT_EQ(result, 42);
-  spool.Catch([] { std::cout << "last"; });
-  EXPECT_EQ(spool.size(), printed.size() + 4);
-  std::string replayed;
-  spool.Replay([&](const char* text, std::size_t size) { replayed.append(text, size); });
-  EXPECT_EQ(replayed, printed + "last");
-  spool.Catch([] { std::cout << "!"; });
-  replayed.clear();
-  spool.Replay([&](const char* text, std::size_t size) { replayed.append(text, size); });
-  EXPECT_EQ(replayed, printed + "last!");
 }
 
 }  // namespace

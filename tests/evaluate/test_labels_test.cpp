@@ -68,7 +68,7 @@ TEST(TestLabels, EscapesControlCharactersOfNamesOnlyForATerminal) {
     std::ostringstream out;
     EXPECT_FALSE(TestLabels(truth, predicted, out, terminal));
     EXPECT_EQ(out.str(), terminal
-                             ? "Error! File \\033]0;title\\007\\x7f has no ground truth label.\n"
+                             ? "Error! File \\x1b]0;title\\x07\\x7f has no ground truth label.\n"
                              : "Error! File \x1b]0;title\x07\x7f has no ground truth label.\n");
   }
 }

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -43,6 +44,27 @@ TEST(HeldText, PrintsEveryLineOnceWhateverTheSpillFileTakes) {
     });
     EXPECT_EQ(status, 0);
   }
+}
+
+TEST(HeldText, CaughtTextComesBackInOrderAsOftenAsReplayed) {
+  HeldText spool(0);
+  std::string printed;
+  for (int i = 0; i < 20000; ++i) printed += "line " + std::to_string(i) + "\n";
+  const int result = spool.Catch([&] {
+    std::cout << printed.substr(0, 1000) << std::flush;
+    std::cout << printed.substr(1000);
+    return 42;
+  });
+  EXPECT_EQ(result, 42);
+  spool.Catch([] { std::cout << "last"; });
+  EXPECT_EQ(spool.size(), printed.size() + 4);
+  std::string replayed;
+  spool.Replay([&](const char* text, std::size_t size) { replayed.append(text, size); });
+  EXPECT_EQ(replayed, printed + "last");
+  spool.Catch([] { std::cout << "!"; });
+  replayed.clear();
+  spool.Replay([&](const char* text, std::size_t size) { replayed.append(text, size); });
+  EXPECT_EQ(replayed, printed + "last!");
 }
 
 }  // namespace

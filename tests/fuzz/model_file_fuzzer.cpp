@@ -10,7 +10,7 @@
 
 #include <linear.h>
 
-#include "classifier/classifier.h"
+#include "classifier/liblinear/classifier.h"
 #include "classifier/model/model.h"
 #include "tests/support/same_model.h"
 #include "tests/support/temp_dir.h"

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "pictures/prepare_data_set.h"
+#include "prepare/workflow.h"
 #include "tests/prepare/test_pictures.h"
 #include "tests/support/child_process.h"
 #include "tests/support/run_program.h"

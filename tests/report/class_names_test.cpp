@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "report/class_names.h"
+#include "report/inputs/class_names.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

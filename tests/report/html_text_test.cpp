@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/html_text.h"
+#include "report/page/html_text.h"
 
 namespace {
 

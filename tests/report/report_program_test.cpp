@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bmp/bmp_writer.h"
-#include "report/html_text.h"
+#include "report/page/html_text.h"
 #include "tests/support/expected_help_texts.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "classifier/training_memory.h"
+#include "classifier/liblinear/training_memory.h"
 
 #include <linear.h>
 #include <sys/mman.h>

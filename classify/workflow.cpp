@@ -1,6 +1,5 @@
-#include "classify/workflows.h"
+#include "classify/workflow.h"
 
-#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <iostream>
@@ -8,18 +7,19 @@
 #include <stdexcept>
 #include <vector>
 
-#include "classifier/class_weights.h"
-#include "classifier/classifier.h"
+#include "classifier/weights/class_weights.h"
+#include "classifier/liblinear/classifier.h"
 #include "classifier/cross_validation/cost_search.h"
-#include "classifier/cross_validation/parallel_tasks.h"
+#include "parallel/parallel_tasks.h"
 #include "classifier/primal/compact_rows.h"
-#include "classifier/list_warnings.h"
+#include "classifier/warnings/list_warnings.h"
 #include "classifier/model/model.h"
-#include "classifier/training_problem.h"
+#include "classifier/liblinear/training_problem.h"
 #include "extraction/stream/feature_stream.h"
 #include "extraction/stream/vector_handoff.h"
 #include "extraction/feature_layout.h"
 #include "extraction/reading_summary.h"
+#include "labels/data_set/distinct_labels.h"
 #include "labels/data_set/load_file_list.h"
 #include "labels/data_set/save_predictions.h"
 #include "labels/reading/directory_prefix.h"
@@ -56,11 +56,6 @@ void StreamWithReport(const std::string& list_path, const TFileList& file_list,
   }
   progress->Clear();
   Tell(summary.UnreadableLine(list_path));
-}
-
-std::size_t DistinctLabels(std::vector<std::int32_t> labels) {
-  std::sort(labels.begin(), labels.end());
-  return static_cast<std::size_t>(std::unique(labels.begin(), labels.end()) - labels.begin());
 }
 
 // The cross-validation the choices ask for, on the rows of the list's
@@ -120,7 +115,7 @@ void TrainClassifier(const std::string& data_set_path, const std::string& model_
   labels.reserve(file_list.size());
   for (const auto& entry : file_list) labels.push_back(entry.second);
   // Every entry of the list is a row, readable or not.
-  Tell(ManyClassesWarning(DistinctLabels(labels), labels.size(), data_set_path));
+  Tell(ManyClassesWarning(NumberOfDistinctLabels(labels), labels.size(), data_set_path));
   const ClassWeights weights = choices.balance_classes ? BalancingWeights(labels) : ClassWeights();
   TClassifierParams params;
   params.C = choices.cost;

@@ -1,4 +1,4 @@
-#include "report/class_names.h"
+#include "report/inputs/class_names.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "classifier/list_warnings.h"
+#include "classifier/warnings/list_warnings.h"
 
 #include <algorithm>
 #include <map>

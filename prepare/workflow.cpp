@@ -1,4 +1,4 @@
-#include "pictures/prepare_data_set.h"
+#include "prepare/workflow.h"
 
 #include <sys/stat.h>
 

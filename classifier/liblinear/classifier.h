@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "classifier/classifier_params.h"
+#include "classifier/liblinear/classifier_params.h"
 #include "classifier/model/model.h"
-#include "classifier/training_problem.h"
+#include "classifier/liblinear/training_problem.h"
 #include "extraction/data_set.h"
 
 class TClassifier {

@@ -1,4 +1,4 @@
-#include "classifier/sparse_row.h"
+#include "classifier/liblinear/sparse_row.h"
 
 #include <linear.h>
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "report/class_names.h"
-#include "report/picture_sources.h"
-#include "report/confusion.h"
+#include "report/inputs/class_names.h"
+#include "report/inputs/picture_sources.h"
+#include "report/page/confusion.h"
 
 // Bounds that keep the page small whatever the lists hold.
 constexpr std::size_t kMaxEmbeddedPictures = 200;

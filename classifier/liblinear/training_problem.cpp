@@ -1,4 +1,4 @@
-#include "classifier/training_problem.h"
+#include "classifier/liblinear/training_problem.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,7 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "classifier/sparse_row.h"
+#include "classifier/liblinear/sparse_row.h"
+#include "labels/data_set/distinct_labels.h"
 
 namespace {
 
@@ -111,9 +112,7 @@ void TrainingProblem::ReturnUnusedTail(Block* block) {
 }
 
 std::size_t TrainingProblem::NumberOfClasses() const {
-  std::vector<double> labels = labels_;
-  std::sort(labels.begin(), labels.end());
-  return static_cast<std::size_t>(std::unique(labels.begin(), labels.end()) - labels.begin());
+  return NumberOfDistinctLabels(labels_);
 }
 
 problem TrainingProblem::Record() {

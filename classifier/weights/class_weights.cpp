@@ -1,4 +1,4 @@
-#include "classifier/class_weights.h"
+#include "classifier/weights/class_weights.h"
 
 #include <algorithm>
 

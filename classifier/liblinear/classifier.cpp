@@ -1,4 +1,4 @@
-#include "classifier/classifier.h"
+#include "classifier/liblinear/classifier.h"
 
 #include <linear.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <type_traits>
 
-#include "classifier/sparse_row.h"
-#include "classifier/training_memory.h"
+#include "classifier/liblinear/sparse_row.h"
+#include "classifier/liblinear/training_memory.h"
 
 namespace {
 

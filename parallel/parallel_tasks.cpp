@@ -1,4 +1,4 @@
-#include "classifier/cross_validation/parallel_tasks.h"
+#include "parallel/parallel_tasks.h"
 
 #include <sched.h>
 

@@ -1,4 +1,4 @@
-#include "report/confusion.h"
+#include "report/page/confusion.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "distributed/workflows.h"
+#include "classify-mpi/workflow.h"
 
 #include <linear.h>
 #include <mpi.h>
@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "classifier/classifier.h"
-#include "classifier/list_warnings.h"
+#include "classifier/liblinear/classifier.h"
+#include "classifier/warnings/list_warnings.h"
 #include "classifier/model/model.h"
 #include "classifier/primal/compact_rows.h"
 #include "distributed/share/list_share.h"
@@ -52,13 +52,14 @@ std::vector<std::int32_t> GatherLabels(const std::vector<std::int32_t>& mine,
   }
   std::vector<std::int32_t> all(group.rank == 0 ? share.total : 0);
   MPI_Gatherv(mine.data(), static_cast<int>(mine.size()), MPI_INT32_T, all.data(), counts.data(),
-              starts.data(), MPI_INT32_T, 0, MPI_COMM_WORLD);
+              starts.data(), MPI_INT32_T, 0, group.comm);
   return all;
 }
 
 // The balancing weights of the whole list's classes: each process counts the
 // classes of its rows, and the counts are summed across the processes.
-ClassWeights WholeListWeights(const CompactRows& rows, const std::vector<std::int32_t>& classes) {
+ClassWeights WholeListWeights(const CompactRows& rows, const std::vector<std::int32_t>& classes,
+                              const ProcessGroup& group) {
   std::vector<std::uint64_t> mine(classes.size(), 0);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto found = std::find(classes.begin(), classes.end(), rows.label(i));
@@ -66,7 +67,7 @@ ClassWeights WholeListWeights(const CompactRows& rows, const std::vector<std::in
   }
   std::vector<std::uint64_t> counts(classes.size(), 0);
   MPI_Allreduce(mine.data(), counts.data(), static_cast<int>(mine.size()), MPI_UINT64_T, MPI_SUM,
-                MPI_COMM_WORLD);
+                group.comm);
   return BalancingWeights(classes, counts);
 }
 
@@ -90,7 +91,8 @@ void TrainAcrossProcesses(const std::string& data_set_path, const std::string& m
   // that the model stays as near the optimum as at 0.01 (and 0.01 keeps its
   // tolerance, and its model, exactly).
   if (C > 0.01) settings.tolerance *= 0.01 / C;
-  if (balance_classes) settings.weights = WholeListWeights(rows, share.labels_by_first_appearance);
+  if (balance_classes)
+    settings.weights = WholeListWeights(rows, share.labels_by_first_appearance, group);
   OneVsRestSummary summary;
   std::ostream* progress = group.rank == 0 ? &std::cout : nullptr;
   TModel model;

@@ -1,4 +1,4 @@
-#include "report/picture_sources.h"
+#include "report/inputs/picture_sources.h"
 
 #include <sys/stat.h>
 

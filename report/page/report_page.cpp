@@ -1,4 +1,4 @@
-#include "report/report_page.h"
+#include "report/page/report_page.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bmp/read_whole_file.h"
-#include "report/html_text.h"
+#include "report/page/html_text.h"
 
 namespace {
 

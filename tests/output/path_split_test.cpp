@@ -1,0 +1,37 @@
+// The one split of a path into folder and name, which the outputs, the
+// inputs they must spare, prepare's output folder and the lists' prefixes
+// all go by.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "output/path_split.h"
+
+namespace {
+
+TEST(SplitPath, CutsAtTheLastSlash) {
+  struct Case {
+    std::string path;
+    std::string folder;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"", ".", ""},         {"/", "/", ""},          {"a", ".", "a"},     {"a/", "a", ""},
+      {"/a", "/", "a"},      {"a/b", "a", "b"},       {"a//b", "a/", "b"}, {"./a", ".", "a"},
+      {"a\\b", ".", "a\\b"}, {"/a/b/c", "/a/b", "c"},
+  };
+  for (const Case& c : cases) {
+    const PathParts parts = SplitPath(c.path);
+    EXPECT_EQ(parts.folder, c.folder) << '"' << c.path << '"';
+    EXPECT_EQ(parts.name, c.name) << '"' << c.path << '"';
+  }
+}
+
+TEST(SplitPath, OtherSeparatorsCountWhereGiven) {
+  EXPECT_EQ(SplitPath("a\\b", "/\\").folder, "a");
+  EXPECT_EQ(SplitPath("a/b\\c", "/\\").name, "c");
+}
+
+}  // namespace
