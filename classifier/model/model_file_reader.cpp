@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "classifier/cross_validation/parallel_tasks.h"
+#include "parallel/parallel_tasks.h"
 #include "classifier/model/model_file_size.h"
 
 namespace {
