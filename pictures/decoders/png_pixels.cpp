@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "pictures/decoders/exif_orientation.h"
+
 namespace {
 
 // Ancillary chunks (text, profiles) beyond these sizes are an attack, not a
@@ -23,7 +25,7 @@ bool Fail(int code, std::string* error) {
 }  // namespace
 
 bool DecodePng(const std::vector<std::uint8_t>& bytes, std::uint8_t background, int* width,
-               int* height, std::vector<std::uint8_t>* bgr, std::string* error) {
+               int* height, int* orientation, std::vector<std::uint8_t>* bgr, std::string* error) {
   std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(0));
   if (!context) return Fail(SPNG_EMEM, error);
   spng_set_chunk_limits(context.get(), kMaxChunkBytes, kMaxChunkCacheBytes);
@@ -61,6 +63,11 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, std::uint8_t background, 
     out[1] = OverBackground(in[1], in[3], background);
     out[2] = OverBackground(in[0], in[3], background);
   }
+  spng_exif exif;
+  *orientation =
+      spng_get_exif(context.get(), &exif) == 0
+          ? ExifOrientation(reinterpret_cast<const std::uint8_t*>(exif.data), exif.length)
+          : 1;
   *width = static_cast<int>(header.width);
   *height = static_cast<int>(header.height);
   return true;

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-// Rows of blue, green, red (width * 3 bytes each). False with the reason in
+// Rows of blue, green, red (width * 3 bytes each) as stored, and the
+// orientation of its eXIf chunk (1 without one). False with the reason in
 // *error for a broken or truncated file.
 bool DecodePng(const std::vector<std::uint8_t>& bytes, std::uint8_t background, int* width,
-               int* height, std::vector<std::uint8_t>* bgr, std::string* error);
+               int* height, int* orientation, std::vector<std::uint8_t>* bgr, std::string* error);
 
 // colour * alpha + background * (255 - alpha), in 255ths, rounded.
 inline std::uint8_t OverBackground(unsigned colour, unsigned alpha, unsigned background) {

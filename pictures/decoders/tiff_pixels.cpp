@@ -85,8 +85,8 @@ bool Fail(const MemoryFile& file, const char* fallback, std::string* error) {
 }  // namespace
 
 bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels,
-                std::uint8_t background, int* width, int* height, std::vector<std::uint8_t>* bgr,
-                std::string* error) {
+                std::uint8_t background, int* width, int* height, int* orientation,
+                std::vector<std::uint8_t>* bgr, std::string* error) {
   MemoryFile file{&bytes, 0, ""};
   std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
   if (!options) return Fail(file, "not enough memory", error);
@@ -104,6 +104,11 @@ bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels
   if (columns == 0 || rows == 0 || static_cast<std::uint64_t>(columns) * rows > max_pixels) {
     return Fail(file, "a TIFF directory of no or too many pixels", error);
   }
+  // The rows are read as stored and turned with the other kinds' pictures:
+  // libtiff's own reading would only flip them.
+  std::uint16_t stored_orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &stored_orientation);
+  TIFFSetField(tiff.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
   const std::size_t pixels = static_cast<std::size_t>(columns) * rows;
   std::vector<std::uint32_t> raster(pixels);
   if (TIFFReadRGBAImageOriented(tiff.get(), columns, rows, raster.data(), ORIENTATION_TOPLEFT, 1) !=
@@ -122,6 +127,7 @@ bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels
     out[1] = static_cast<std::uint8_t>(std::min(255u, TIFFGetG(abgr) + under));
     out[2] = static_cast<std::uint8_t>(std::min(255u, TIFFGetR(abgr) + under));
   }
+  *orientation = stored_orientation;
   *width = static_cast<int>(columns);
   *height = static_cast<int>(rows);
   return true;

@@ -1,11 +1,41 @@
 #include "pictures/decoders/webp_pixels.h"
 
 #include <webp/decode.h>
+#include <webp/demux.h>
 
+#include <cstring>
+
+#include "pictures/decoders/exif_orientation.h"
 #include "pictures/decoders/png_pixels.h"
 
+namespace {
+
+// The orientation of an EXIF chunk, which some writers begin with the
+// "Exif\0\0" of a JPEG segment.
+int WebpOrientation(const std::vector<std::uint8_t>& bytes) {
+  const WebPData data{bytes.data(), bytes.size()};
+  WebPDemuxer* demuxer = WebPDemux(&data);
+  if (demuxer == nullptr) return 1;
+  int orientation = 1;
+  WebPChunkIterator chunk;
+  if (WebPDemuxGetChunk(demuxer, "EXIF", 1, &chunk)) {
+    const std::uint8_t* block = chunk.chunk.bytes;
+    std::size_t size = chunk.chunk.size;
+    if (size >= 6 && std::memcmp(block, "Exif\0\0", 6) == 0) {
+      block += 6;
+      size -= 6;
+    }
+    orientation = ExifOrientation(block, size);
+    WebPDemuxReleaseChunkIterator(&chunk);
+  }
+  WebPDemuxDelete(demuxer);
+  return orientation;
+}
+
+}  // namespace
+
 bool DecodeWebp(const std::vector<std::uint8_t>& bytes, std::uint8_t background, int* width,
-                int* height, std::vector<std::uint8_t>* bgr, std::string* error) {
+                int* height, int* orientation, std::vector<std::uint8_t>* bgr, std::string* error) {
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK ||
       features.width < 1 || features.height < 1) {
@@ -37,6 +67,7 @@ bool DecodeWebp(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
   } else {
     *bgr = std::move(decoded);
   }
+  *orientation = WebpOrientation(bytes);
   *width = features.width;
   *height = features.height;
   return true;

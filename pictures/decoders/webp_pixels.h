@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// Rows of blue, green, red (width * 3 bytes each). False with the reason in
+// Rows of blue, green, red (width * 3 bytes each) as stored, and the
+// orientation of its EXIF chunk (1 without one). False with the reason in
 // *error.
 bool DecodeWebp(const std::vector<std::uint8_t>& bytes, std::uint8_t background, int* width,
-                int* height, std::vector<std::uint8_t>* bgr, std::string* error);
+                int* height, int* orientation, std::vector<std::uint8_t>* bgr, std::string* error);

@@ -3,6 +3,7 @@
 #include "bmp/decoder/bmp_decoder.h"
 #include "pictures/decoders/gif_first_frame.h"
 #include "pictures/decoders/jpeg_pixels.h"
+#include "pictures/decoders/orientation.h"
 #include "pictures/decoders/picture_header.h"
 #include "pictures/decoders/png_pixels.h"
 #include "pictures/decoders/tiff_pixels.h"
@@ -38,20 +39,24 @@ bool DecodeBmpFile(const std::vector<std::uint8_t>& bytes, int* width, int* heig
 }
 
 bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes, int side,
-            int* width, int* height, std::vector<std::uint8_t>* bgr, std::string* error) {
+            int* width, int* height, int* orientation, std::vector<std::uint8_t>* bgr,
+            std::string* error) {
+  *orientation = 1;
   switch (header.kind) {
     case PictureKind::kPng:
-      return DecodePng(bytes, kBackground, width, height, bgr, error);
+      return DecodePng(bytes, kBackground, width, height, orientation, bgr, error);
     case PictureKind::kJpeg:
       // Reduced no further than four times the side: the area average does
       // the rest from there.
-      return DecodeJpeg(bytes, 4 * side, header.orientation, width, height, bgr, error);
+      *orientation = header.orientation;
+      return DecodeJpeg(bytes, 4 * side, width, height, bgr, error);
     case PictureKind::kGif:
       return DecodeGifFirstFrame(bytes, kMaxPicturePixels, kBackground, width, height, bgr, error);
     case PictureKind::kTiff:
-      return DecodeTiff(bytes, kMaxPicturePixels, kBackground, width, height, bgr, error);
+      return DecodeTiff(bytes, kMaxPicturePixels, kBackground, width, height, orientation, bgr,
+                        error);
     case PictureKind::kWebp:
-      return DecodeWebp(bytes, kBackground, width, height, bgr, error);
+      return DecodeWebp(bytes, kBackground, width, height, orientation, bgr, error);
     case PictureKind::kBmp:
       return DecodeBmpFile(bytes, width, height, bgr, error);
     case PictureKind::kUnknown:
@@ -82,15 +87,17 @@ SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side
   }
   int width = 0;
   int height = 0;
+  int orientation = 1;
   std::vector<std::uint8_t> bgr;
   std::string error;
-  if (!Decode(header, bytes, side, &width, &height, &bgr, &error)) {
+  if (!Decode(header, bytes, side, &width, &height, &orientation, &bgr, &error)) {
     return Failed(PictureFailure::kUndecodable, error);
   }
   if (width < 1 || height < 1 ||
       bgr.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
     return Failed(PictureFailure::kUndecodable, "no pixels");
   }
+  TurnUpright(orientation, &width, &height, &bgr);
   const BgrView view{bgr.data(), width, height, static_cast<std::size_t>(width) * 3};
   SquarePicture result;
   result.pixels = ShrinkCentredSquare(view, side);

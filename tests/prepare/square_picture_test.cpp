@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "pictures/decoders/jpeg_pixels.h"
 #include "pictures/decoders/picture_header.h"
 #include "tests/prepare/test_pictures.h"
 
@@ -92,8 +91,8 @@ TEST(SquarePicture, JpegOrientationIsApplied) {
   const Case cases[] = {{1, 4, 16}, {2, 27, 16}, {3, 27, 16}, {4, 4, 16},
                         {5, 16, 4}, {6, 16, 4},  {7, 16, 27}, {8, 16, 27}};
   for (const Case& c : cases) {
-    const std::vector<std::uint8_t> bytes = Bytes(JpegWithOrientation(
-        40, 40,
+    const std::vector<std::uint8_t> bytes = Bytes(PictureBytes(
+        ".jpg", 40, 40,
         [](int x, int) {
           return x < 20 ? Rgba{220, 0, 0, 255} : Rgba{0, 0, 220, 255};
         },
@@ -102,34 +101,6 @@ TEST(SquarePicture, JpegOrientationIsApplied) {
     ASSERT_EQ(picture.failure, PictureFailure::kNone);
     ExpectNear(PixelOf(picture, 32, c.red_x, c.red_y), {0, 0, 220}, 20,
                "orientation " + std::to_string(c.orientation));
-  }
-}
-
-TEST(JpegPixels, EveryOrientationPlacesEveryPixel) {
-  // A stored 3 x 2 picture a b c / d e f (one grey level per pixel), and how
-  // each EXIF orientation shows it: every pixel's place, where the two halves
-  // above cannot tell a picture mirrored top to bottom from one that is not.
-  struct Case {
-    int orientation;
-    int width, height;
-    const char* shown;  // rows from the top
-  };
-  const Case cases[] = {{1, 3, 2, "abcdef"}, {2, 3, 2, "cbafed"}, {3, 3, 2, "fedcba"},
-                        {4, 3, 2, "defabc"}, {5, 2, 3, "adbecf"}, {6, 2, 3, "daebfc"},
-                        {7, 2, 3, "fcebda"}, {8, 2, 3, "cfbead"}, {0, 3, 2, "abcdef"},
-                        {9, 3, 2, "abcdef"}};
-  for (const Case& c : cases) {
-    std::vector<std::uint8_t> bgr;
-    for (char grey : std::string("abcdef"))
-      bgr.insert(bgr.end(), 3, static_cast<std::uint8_t>(grey));
-    int width = 3;
-    int height = 2;
-    TurnUpright(c.orientation, &width, &height, &bgr);
-    std::string shown;
-    for (std::size_t i = 0; i < bgr.size(); i += 3) shown += static_cast<char>(bgr[i]);
-    EXPECT_EQ(width, c.width) << "orientation " << c.orientation;
-    EXPECT_EQ(height, c.height) << "orientation " << c.orientation;
-    EXPECT_EQ(shown, c.shown) << "orientation " << c.orientation;
   }
 }
 

@@ -15,6 +15,10 @@ struct Raster {
   int height = 0;
   int channels = 3;
   std::vector<std::uint8_t> samples;
+  // The orientation (1...8) the file declares for these stored rows: EXIF
+  // for JPEG (APP1), PNG (eXIf) and WebP (EXIF), the Orientation tag for
+  // TIFF; nothing is written for 1 (and GIF and BMP have none).
+  int orientation = 1;
 };
 
 // Sides of at least one pixel and a sample for each channel of each pixel.
@@ -23,6 +27,10 @@ inline bool IsWhole(const Raster& raster) {
          raster.samples.size() ==
              static_cast<std::size_t>(raster.width) * raster.height * raster.channels;
 }
+
+// A big-endian TIFF structure whose one directory holds the Orientation tag,
+// as an Exif block carries it (without JPEG's "Exif\0\0").
+std::string ExifOrientationBlock(int orientation);
 
 // Grey, colour or colour with alpha, as the raster has it.
 std::string EncodePng(const Raster& raster);

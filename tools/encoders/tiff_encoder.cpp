@@ -78,6 +78,9 @@ std::string EncodeTiff(const Raster& raster) {
   TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
   TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+  if (raster.orientation != 1) {
+    TIFFSetField(t, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(raster.orientation));
+  }
   if (raster.channels == 4) {
     const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);

@@ -1,4 +1,5 @@
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include "tools/encoders/encoders.h"
 
@@ -16,5 +17,19 @@ std::string EncodeLosslessWebp(const Raster& raster) {
   std::string bytes;
   if (size > 0) bytes.assign(reinterpret_cast<const char*>(webp), size);
   WebPFree(webp);
-  return bytes;
+  if (bytes.empty() || raster.orientation == 1) return bytes;
+  // The extended format, which carries an EXIF chunk beside the picture.
+  const WebPData picture{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+  const std::string exif = ExifOrientationBlock(raster.orientation);
+  const WebPData exif_data{reinterpret_cast<const std::uint8_t*>(exif.data()), exif.size()};
+  WebPMux* mux = WebPMuxCreate(&picture, 1);
+  WebPData assembled{nullptr, 0};
+  std::string with_exif;
+  if (mux != nullptr && WebPMuxSetChunk(mux, "EXIF", &exif_data, 1) == WEBP_MUX_OK &&
+      WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK) {
+    with_exif.assign(reinterpret_cast<const char*>(assembled.bytes), assembled.size);
+  }
+  WebPDataClear(&assembled);
+  WebPMuxDelete(mux);
+  return with_exif;
 }
