@@ -1,9 +1,11 @@
 #include "pictures/square/square_picture.h"
 
+#include <memory>
+
 #include "bmp/decoder/bmp_decoder.h"
 #include "pictures/decoders/gif_first_frame.h"
 #include "pictures/decoders/jpeg_pixels.h"
-#include "pictures/decoders/orientation.h"
+#include "pictures/decoders/picture_rows.h"
 #include "pictures/decoders/picture_header.h"
 #include "pictures/decoders/png_pixels.h"
 #include "pictures/decoders/tiff_pixels.h"
@@ -39,31 +41,38 @@ bool DecodeBmpFile(const std::vector<std::uint8_t>& bytes, int* width, int* heig
 }
 
 bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes, int side,
-            int* width, int* height, int* orientation, std::vector<std::uint8_t>* bgr,
-            std::string* error) {
-  *orientation = 1;
+            const PictureRows& rows, std::string* error) {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> bgr;
+  bool decoded = false;
+  int orientation = 1;
   switch (header.kind) {
     case PictureKind::kPng:
-      return DecodePng(bytes, kBackground, width, height, orientation, bgr, error);
+      return DecodePng(bytes, kBackground, rows, error);
+    case PictureKind::kTiff:
+      return DecodeTiff(bytes, kMaxPicturePixels, kBackground, rows, error);
     case PictureKind::kJpeg:
       // Reduced no further than four times the side: the area average does
       // the rest from there.
-      *orientation = header.orientation;
-      return DecodeJpeg(bytes, 4 * side, width, height, bgr, error);
-    case PictureKind::kGif:
-      return DecodeGifFirstFrame(bytes, kMaxPicturePixels, kBackground, width, height, bgr, error);
-    case PictureKind::kTiff:
-      return DecodeTiff(bytes, kMaxPicturePixels, kBackground, width, height, orientation, bgr,
-                        error);
-    case PictureKind::kWebp:
-      return DecodeWebp(bytes, kBackground, width, height, orientation, bgr, error);
-    case PictureKind::kBmp:
-      return DecodeBmpFile(bytes, width, height, bgr, error);
-    case PictureKind::kUnknown:
+      decoded = DecodeJpeg(bytes, 4 * side, &width, &height, &bgr, error);
+      orientation = header.orientation;
       break;
+    case PictureKind::kGif:
+      decoded =
+          DecodeGifFirstFrame(bytes, kMaxPicturePixels, kBackground, &width, &height, &bgr, error);
+      break;
+    case PictureKind::kWebp:
+      decoded = DecodeWebp(bytes, kBackground, &width, &height, &orientation, &bgr, error);
+      break;
+    case PictureKind::kBmp:
+      decoded = DecodeBmpFile(bytes, &width, &height, &bgr, error);
+      break;
+    case PictureKind::kUnknown:
+      *error = "not a picture of a known kind";
+      return false;
   }
-  *error = "not a picture of a known kind";
-  return false;
+  return decoded && GiveWholePicture(rows, width, height, orientation, bgr);
 }
 
 }  // namespace
@@ -85,21 +94,20 @@ SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side
     return Failed(PictureFailure::kTooLarge,
                   sides + " pixels in a file of " + std::to_string(bytes.size()) + " bytes");
   }
-  int width = 0;
-  int height = 0;
-  int orientation = 1;
-  std::vector<std::uint8_t> bgr;
-  std::string error;
-  if (!Decode(header, bytes, side, &width, &height, &orientation, &bgr, &error)) {
+  // The decoder names the sides before its first row; the shrink holds
+  // only its sums.
+  std::unique_ptr<SquareShrink> shrink;
+  PictureRows rows;
+  rows.start = [&shrink, side](int width, int height, int orientation) {
+    shrink = std::make_unique<SquareShrink>(width, height, orientation, side);
+    return shrink->Square();
+  };
+  rows.row = [&shrink](int y, const std::uint8_t* bgr) { shrink->AddRow(y, bgr); };
+  std::string error = "no pixels";
+  if (!Decode(header, bytes, side, rows, &error) || !shrink) {
     return Failed(PictureFailure::kUndecodable, error);
   }
-  if (width < 1 || height < 1 ||
-      bgr.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
-    return Failed(PictureFailure::kUndecodable, "no pixels");
-  }
-  TurnUpright(orientation, &width, &height, &bgr);
-  const BgrView view{bgr.data(), width, height, static_cast<std::size_t>(width) * 3};
   SquarePicture result;
-  result.pixels = ShrinkCentredSquare(view, side);
+  result.pixels = shrink->Result();
   return result;
 }
