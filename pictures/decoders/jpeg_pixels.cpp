@@ -58,12 +58,14 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, int min_side, int* width
   const bool inks = colour_space == TJCS_CMYK || colour_space == TJCS_YCCK;
   const int format = inks ? TJPF_CMYK : TJPF_BGR;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * tjPixelSize[format]);
-  if (tjDecompress2(handle.get(), data, size, pixels.data(), w, 0, h, format, 0) != 0) {
-    // Warnings (stray bytes, a damaged stretch) leave a usable picture; an
-    // error, or data that ends early, does not.
+  // Any warning (stray bytes, a damaged stretch, a scan out of sequence)
+  // stops the decoding, and so do more than 500 scans: a small file could
+  // otherwise have its scans decoded over and over.
+  if (tjDecompress2(handle.get(), data, size, pixels.data(), w, 0, h, format,
+                    TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
     const std::string message = tjGetErrorStr2(handle.get());
-    if (tjGetErrorCode(handle.get()) != TJERR_WARNING) return Fail(message, error);
     if (message.find("Premature end") != std::string::npos) return Fail("truncated", error);
+    return Fail(message, error);
   }
   if (inks) {
     CmykToBgr(pixels, bgr);

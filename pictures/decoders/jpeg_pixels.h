@@ -3,7 +3,8 @@
 // is large enough (the decoder then averages whole blocks itself, for a
 // fraction of the work), CMYK and YCCK brought to colour. Its EXIF
 // orientation is read with its header (picture_header.h). Nothing is printed;
-// a file cut short is refused rather than decoded with its missing part grey.
+// a file cut short, damaged or of more than 500 scans is refused rather
+// than decoded with a part of it grey.
 
 #include <cstdint>
 #include <string>
