@@ -5,6 +5,8 @@
 //                                     even sides, grey, colour, alpha
 //   make_picture_tree FOLDER --large  one 8192 x 8192 picture (2^26 pixels)
 //                                     of each kind
+//   make_picture_tree FOLDER --hostile  files made to cost a decoder far
+//                                     more than their size
 //
 // The same arguments always give the same files.
 
@@ -17,6 +19,7 @@
 
 #include "bmp/bmp_writer.h"
 #include "tools/encoders/encoders.h"
+#include "tools/encoders/hostile_files.h"
 #include "tools/xorshift_random.h"
 
 namespace {
@@ -83,12 +86,23 @@ bool Write(const std::filesystem::path& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || (argc == 3 && std::strcmp(argv[2], "--large") != 0) || argc > 3) {
-    std::cerr << "usage: make_picture_tree FOLDER [--large]\n";
+  const bool large = argc == 3 && std::strcmp(argv[2], "--large") == 0;
+  const bool hostile = argc == 3 && std::strcmp(argv[2], "--hostile") == 0;
+  if (argc < 2 || argc > 3 || (argc == 3 && !large && !hostile)) {
+    std::cerr << "usage: make_picture_tree FOLDER [--large | --hostile]\n";
     return 2;
   }
   const std::filesystem::path folder = argv[1];
-  const bool large = argc == 3;
+  if (hostile) {
+    // About 2 MB of one scan repeated; 4096 samples per pixel in 1024 strips
+    // of one block; 2^26 one-bit pixels.
+    const bool written =
+        Write(folder / "jpg" / "scans.jpg", JpegWithRepeatedScan(1024, 1024, 50000)) &&
+        Write(folder / "tif" / "samples.tif", TiffWithSharedStrips(1024, 1024, 4093)) &&
+        Write(folder / "png" / "one-bit.png", OneBitPng(8192, 8192));
+    std::cout << (written ? "3 files\n" : "cannot write\n");
+    return written ? 0 : 1;
+  }
   const char* kinds[] = {"png", "jpg", "gif", "tif", "webp", "bmp"};
   struct Sides {
     int width, height;

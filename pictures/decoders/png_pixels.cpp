@@ -33,14 +33,18 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
   int code = spng_set_png_buffer(context.get(), bytes.data(), bytes.size());
   spng_ihdr header;
   if (code == 0) code = spng_get_ihdr(context.get(), &header);
-  // 8-bit colour without transparency, the common case, comes out as it is;
+  // 8-bit colour without transparency, the common case, comes out as it is,
+  // and grey of up to 8 bits without transparency as one sample a pixel;
   // everything else as 8-bit colour with alpha, laid over the background.
   spng_trns transparency;
-  const bool plain = code == 0 && header.color_type == SPNG_COLOR_TYPE_TRUECOLOR &&
-                     header.bit_depth == 8 &&
-                     spng_get_trns(context.get(), &transparency) == SPNG_ECHUNKAVAIL;
-  const int format = plain ? SPNG_FMT_RGB8 : SPNG_FMT_RGBA8;
-  const int flags = plain ? 0 : SPNG_DECODE_TRNS;
+  const bool opaque = code == 0 && spng_get_trns(context.get(), &transparency) == SPNG_ECHUNKAVAIL;
+  const bool plain =
+      opaque && header.color_type == SPNG_COLOR_TYPE_TRUECOLOR && header.bit_depth == 8;
+  const bool grey =
+      opaque && header.color_type == SPNG_COLOR_TYPE_GRAYSCALE && header.bit_depth <= 8;
+  const int format = plain ? SPNG_FMT_RGB8 : grey ? SPNG_FMT_G8 : SPNG_FMT_RGBA8;
+  const int channels = plain ? 3 : grey ? 1 : 4;
+  const int flags = plain || grey ? 0 : SPNG_DECODE_TRNS;
   std::size_t size = 0;
   if (code == 0) code = spng_decoded_image_size(context.get(), format, &size);
   if (code != 0) return Fail(code, error);
@@ -68,7 +72,6 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
   std::vector<std::uint8_t> bgr(static_cast<std::size_t>(square.side) * 3);
   auto give = [&](int y, const std::uint8_t* row) {
     if (y < square.top || y >= square.top + square.side) return;
-    const int channels = plain ? 3 : 4;
     for (int x = 0; x < square.side; ++x) {
       const std::uint8_t* in = row + static_cast<std::size_t>(square.left + x) * channels;
       std::uint8_t* out = bgr.data() + 3 * static_cast<std::size_t>(x);
@@ -76,6 +79,8 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
         out[0] = in[2];
         out[1] = in[1];
         out[2] = in[0];
+      } else if (grey) {
+        out[0] = out[1] = out[2] = in[0];
       } else {
         out[0] = OverBackground(in[2], in[3], background);
         out[1] = OverBackground(in[1], in[3], background);
