@@ -59,9 +59,7 @@ bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes,
       orientation = header.orientation;
       break;
     case PictureKind::kGif:
-      decoded =
-          DecodeGifFirstFrame(bytes, kMaxPicturePixels, kBackground, &width, &height, &bgr, error);
-      break;
+      return DecodeGifFirstFrame(bytes, kMaxPicturePixels, kBackground, rows, error);
     case PictureKind::kWebp:
       decoded = DecodeWebp(bytes, kBackground, &width, &height, &orientation, &bgr, error);
       break;

@@ -6,6 +6,7 @@
 
 #include "pictures/decoders/picture_header.h"
 #include "tests/prepare/test_pictures.h"
+#include "tools/encoders/encoders.h"
 
 namespace {
 
@@ -101,6 +102,34 @@ TEST(SquarePicture, JpegOrientationIsApplied) {
     ASSERT_EQ(picture.failure, PictureFailure::kNone);
     ExpectNear(PixelOf(picture, 32, c.red_x, c.red_y), {0, 0, 220}, 20,
                "orientation " + std::to_string(c.orientation));
+  }
+}
+
+TEST(SquarePicture, AGifFrameLiesOnTheScreenWhereItSays) {
+  // A 6 x 11 frame of one grey level a pixel at (3, 2) on a 12 x 14
+  // screen, whose centred square (rows 1 to 12) is shown at side 12 pixel
+  // for pixel: the frame's rows in their places, white around it.
+  Raster frame;
+  frame.width = 6;
+  frame.height = 11;
+  frame.channels = 1;
+  for (int i = 0; i < 6 * 11; ++i) frame.samples.push_back(static_cast<std::uint8_t>(3 * i));
+  for (bool interlaced : {false, true}) {
+    const std::string gif = EncodeGifFrame(frame, 12, 14, 3, 2, interlaced);
+    ASSERT_FALSE(gif.empty());
+    const SquarePicture picture = MakeSquarePicture(Bytes(gif), 12);
+    ASSERT_EQ(picture.failure, PictureFailure::kNone) << picture.reason;
+    int wrong = 0;
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < 12; ++x) {
+        const int row = y + 1 - 2;
+        const int column = x - 3;
+        const bool inside = row >= 0 && row < 11 && column >= 0 && column < 6;
+        const int grey = inside ? 3 * (row * 6 + column) : 255;
+        if (PixelOf(picture, 12, x, y) != std::vector<int>{grey, grey, grey}) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << (interlaced ? "interlaced" : "in order");
   }
 }
 

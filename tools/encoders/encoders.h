@@ -53,3 +53,8 @@ std::string EncodeTiff(const Raster& raster);
 // or nothing is made); with alpha, fully transparent pixels become one
 // transparent palette entry and the other pixels count as opaque.
 std::string EncodeGif(const Raster& raster);
+
+// The same as the one frame of a screen_width x screen_height screen, at
+// (left, top), its rows stored in order or interlaced (four passes).
+std::string EncodeGifFrame(const Raster& raster, int screen_width, int screen_height, int left,
+                           int top, bool interlaced);
