@@ -61,8 +61,7 @@ bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes,
     case PictureKind::kGif:
       return DecodeGifFirstFrame(bytes, kMaxPicturePixels, kBackground, rows, error);
     case PictureKind::kWebp:
-      decoded = DecodeWebp(bytes, kBackground, &width, &height, &orientation, &bgr, error);
-      break;
+      return DecodeWebp(bytes, kBackground, rows, error);
     case PictureKind::kBmp:
       decoded = DecodeBmpFile(bytes, &width, &height, &bgr, error);
       break;
