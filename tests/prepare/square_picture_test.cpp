@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <webp/decode.h>
+
 #include <cstdlib>
 
 #include "pictures/decoders/picture_header.h"
+#include "pictures/decoders/png_pixels.h"
+#include "pictures/square/square_shrink.h"
 #include "tests/prepare/test_pictures.h"
 #include "tools/encoders/encoders.h"
 
@@ -130,6 +134,44 @@ TEST(SquarePicture, AGifFrameLiesOnTheScreenWhereItSays) {
       }
     }
     EXPECT_EQ(wrong, 0) << (interlaced ? "interlaced" : "in order");
+  }
+}
+
+TEST(SquarePicture, LossyWebpGivesTheSquareOfItsWholePicture) {
+  // Only a part of the picture is decoded; its square must be the same to
+  // the byte as that of the whole picture decoded, whose colour is smoothed
+  // between neighbouring pixels: wide, tall, odd sides, with alpha.
+  struct Case {
+    int width, height, channels;
+  };
+  const Case cases[] = {{37, 23, 3}, {23, 37, 3}, {64, 51, 4}, {51, 64, 4}, {9, 3, 3}};
+  std::uint32_t state = 99;
+  for (const Case& c : cases) {
+    Raster raster;
+    raster.width = c.width;
+    raster.height = c.height;
+    raster.channels = c.channels;
+    for (int i = 0; i < c.width * c.height * c.channels; ++i) {
+      state = state * 1103515245u + 12345u;
+      raster.samples.push_back(static_cast<std::uint8_t>((i % 97) * 2 + (state >> 27)));
+    }
+    const std::string webp = EncodeLossyWebp(raster, 40);
+    ASSERT_FALSE(webp.empty());
+    const std::size_t pixels = static_cast<std::size_t>(c.width) * c.height;
+    std::vector<std::uint8_t> bgra(pixels * 4);
+    ASSERT_NE(WebPDecodeBGRAInto(reinterpret_cast<const std::uint8_t*>(webp.data()), webp.size(),
+                                 bgra.data(), bgra.size(), c.width * 4),
+              nullptr);
+    std::vector<std::uint8_t> whole(pixels * 3);
+    for (std::size_t i = 0; i < pixels; ++i) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        whole[3 * i + k] = OverBackground(bgra[4 * i + k], bgra[4 * i + 3], kBackground);
+      }
+    }
+    const BgrView view{whole.data(), c.width, c.height, static_cast<std::size_t>(c.width) * 3};
+    const SquarePicture picture = MakeSquarePicture(Bytes(webp), 16);
+    ASSERT_EQ(picture.failure, PictureFailure::kNone) << picture.reason;
+    EXPECT_EQ(picture.pixels, ShrinkCentredSquare(view, 16)) << c.width << " x " << c.height;
   }
 }
 

@@ -45,6 +45,9 @@ std::string EncodeJpeg(const Raster& raster, int quality);
 // Lossless WebP of a colour raster, with or without alpha.
 std::string EncodeLosslessWebp(const Raster& raster);
 
+// Lossy WebP of a colour raster, with or without alpha; quality 0 to 100.
+std::string EncodeLossyWebp(const Raster& raster, int quality);
+
 // TIFF, LZW-compressed with the horizontal predictor; alpha as an
 // unassociated extra sample.
 std::string EncodeTiff(const Raster& raster);

@@ -33,3 +33,18 @@ std::string EncodeLosslessWebp(const Raster& raster) {
   WebPMuxDelete(mux);
   return with_exif;
 }
+
+std::string EncodeLossyWebp(const Raster& raster, int quality) {
+  if (!IsWhole(raster) || (raster.channels != 3 && raster.channels != 4)) return {};
+  const int stride = raster.width * raster.channels;
+  std::uint8_t* webp = nullptr;
+  const std::size_t size = raster.channels == 3
+                               ? WebPEncodeRGB(raster.samples.data(), raster.width, raster.height,
+                                               stride, static_cast<float>(quality), &webp)
+                               : WebPEncodeRGBA(raster.samples.data(), raster.width, raster.height,
+                                                stride, static_cast<float>(quality), &webp);
+  std::string bytes;
+  if (size > 0) bytes.assign(reinterpret_cast<const char*>(webp), size);
+  WebPFree(webp);
+  return bytes;
+}
