@@ -21,55 +21,63 @@ SquarePicture Failed(PictureFailure failure, std::string reason) {
   return result;
 }
 
-// BMP: the reader the programs use for their own pictures.
-bool DecodeBmpFile(const std::vector<std::uint8_t>& bytes, int* width, int* height,
-                   std::vector<std::uint8_t>* bgr, std::string* error) {
+// BMP: the reader the programs use for their own pictures, which holds the
+// picture whole; its square handed over a row at a time.
+bool DecodeBmpFile(const std::vector<std::uint8_t>& bytes, const PictureRows& rows,
+                   std::string* error) {
   const DecodedBmp decoded = DecodeBmp(bytes.data(), bytes.size(), kMaxPicturePixels);
   if (!decoded.error.empty()) {
     *error = decoded.error;
     return false;
   }
-  bgr->resize(decoded.pixels.size() * 3);
-  for (std::size_t i = 0; i < decoded.pixels.size(); ++i) {
-    (*bgr)[3 * i] = decoded.pixels[i].Blue;
-    (*bgr)[3 * i + 1] = decoded.pixels[i].Green;
-    (*bgr)[3 * i + 2] = decoded.pixels[i].Red;
+  if (decoded.width < 1 || decoded.height < 1 ||
+      decoded.pixels.size() !=
+          static_cast<std::size_t>(decoded.width) * static_cast<std::size_t>(decoded.height)) {
+    return false;
   }
-  *width = decoded.width;
-  *height = decoded.height;
+  const StoredSquare square = rows.start(decoded.width, decoded.height, 1);
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(square.side) * 3);
+  for (int y = square.top; y < square.top + square.side; ++y) {
+    const RGBApixel* row = decoded.pixels.data() +
+                           static_cast<std::size_t>(y) * static_cast<std::size_t>(decoded.width) +
+                           static_cast<std::size_t>(square.left);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(square.side); ++x) {
+      bgr[3 * x] = row[x].Blue;
+      bgr[3 * x + 1] = row[x].Green;
+      bgr[3 * x + 2] = row[x].Red;
+    }
+    rows.row(y, bgr.data());
+  }
   return true;
 }
 
 bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes, int side,
             const PictureRows& rows, std::string* error) {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> bgr;
-  bool decoded = false;
-  int orientation = 1;
   switch (header.kind) {
     case PictureKind::kPng:
       return DecodePng(bytes, kBackground, rows, error);
     case PictureKind::kTiff:
       return DecodeTiff(bytes, kMaxPicturePixels, kBackground, rows, error);
-    case PictureKind::kJpeg:
+    case PictureKind::kJpeg: {
       // Reduced no further than four times the side: the area average does
       // the rest from there.
-      decoded = DecodeJpeg(bytes, 4 * side, &width, &height, &bgr, error);
-      orientation = header.orientation;
-      break;
+      int width = 0;
+      int height = 0;
+      std::vector<std::uint8_t> bgr;
+      return DecodeJpeg(bytes, 4 * side, &width, &height, &bgr, error) &&
+             GiveWholePicture(rows, width, height, header.orientation, bgr);
+    }
     case PictureKind::kGif:
       return DecodeGifFirstFrame(bytes, kMaxPicturePixels, kBackground, rows, error);
     case PictureKind::kWebp:
       return DecodeWebp(bytes, kBackground, rows, error);
     case PictureKind::kBmp:
-      decoded = DecodeBmpFile(bytes, &width, &height, &bgr, error);
-      break;
+      return DecodeBmpFile(bytes, rows, error);
     case PictureKind::kUnknown:
-      *error = "not a picture of a known kind";
-      return false;
+      break;
   }
-  return decoded && GiveWholePicture(rows, width, height, orientation, bgr);
+  *error = "not a picture of a known kind";
+  return false;
 }
 
 }  // namespace
