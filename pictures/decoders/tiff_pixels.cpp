@@ -16,6 +16,8 @@ namespace {
 constexpr tmsize_t kMaxSingleAllocation = tmsize_t{512} << 20;
 // Colour and black (CMYK) and alpha.
 constexpr std::uint16_t kMaxSamplesPerPixel = 5;
+// Strips or tiles: a 2^26-pixel picture of one row a strip has 8192.
+constexpr std::uint32_t kMaxPieces = std::uint32_t{1} << 20;
 // The pixels of a run of rows read at once, unless one strip holds more.
 constexpr std::size_t kRunBytes = std::size_t{4} << 20;
 
@@ -111,9 +113,10 @@ bool WorkIsBounded(TIFF* tiff, std::size_t file_size, std::string* refusal) {
     return false;
   }
   const std::uint32_t pieces = TIFFNumberOfStrips(tiff);
-  // Each piece's offset and size take 8 bytes of the file at least.
-  if (pieces > file_size / 8 + 1) {
-    *refusal = "a TIFF directory of more strips than its file holds";
+  // Each piece's offset and size take 4 bytes of the file at least (as
+  // SHORT values), but for a single one.
+  if (pieces > kMaxPieces || pieces > file_size / 4 + 1) {
+    *refusal = "a TIFF directory of more strips or tiles than its file holds";
     return false;
   }
   std::vector<std::pair<std::uint64_t, std::uint64_t>> stretches;
