@@ -180,18 +180,19 @@ bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels
   image.req_orientation = ORIENTATION_TOPLEFT;
   const StoredSquare square =
       rows.start(static_cast<int>(columns), static_cast<int>(lines), orientation);
-  image.col_offset = square.left;
 
   // The square's rows in runs of whole strips (or tiles), so that no strip is
   // decoded twice, and of no more than a few megabytes when strips allow.
+  // Whole rows: libtiff places the samples of a run that starts past the
+  // first column wrongly unless they are 8-bit and contiguous.
   const std::uint32_t unit = RowsPerUnit(tiff.get(), lines);
-  const std::uint32_t width = static_cast<std::uint32_t>(square.side);
+  const std::uint32_t width = columns;
   const std::uint32_t budget_rows =
       std::max<std::uint32_t>(1, static_cast<std::uint32_t>(kRunBytes / (4 * std::size_t{width})));
   const std::uint32_t run = unit >= budget_rows ? unit : unit * (budget_rows / unit);
   const std::uint32_t end = static_cast<std::uint32_t>(square.top + square.side);
   std::vector<std::uint32_t> raster(static_cast<std::size_t>(run) * width);
-  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * 3);
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(square.side) * 3);
   for (std::uint32_t first = static_cast<std::uint32_t>(square.top) / unit * unit; first < end;
        first += run) {
     const std::uint32_t count = std::min(run, lines - first);
@@ -202,14 +203,15 @@ bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels
     for (std::uint32_t r = 0; r < count; ++r) {
       const std::uint32_t y = first + r;
       if (y < static_cast<std::uint32_t>(square.top) || y >= end) continue;
-      const std::uint32_t* line = raster.data() + static_cast<std::size_t>(r) * width;
-      for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint32_t* line = raster.data() + static_cast<std::size_t>(r) * width +
+                                  static_cast<std::size_t>(square.left);
+      for (std::size_t x = 0; x < static_cast<std::size_t>(square.side); ++x) {
         // The raster holds colour premultiplied by alpha: the background adds
         // its share.
         const std::uint32_t abgr = line[x];
         const unsigned alpha = TIFFGetA(abgr);
         const unsigned under = (background * (255 - alpha) + 127) / 255;
-        std::uint8_t* out = bgr.data() + 3 * static_cast<std::size_t>(x);
+        std::uint8_t* out = bgr.data() + 3 * x;
         out[0] = static_cast<std::uint8_t>(std::min(255u, TIFFGetB(abgr) + under));
         out[1] = static_cast<std::uint8_t>(std::min(255u, TIFFGetG(abgr) + under));
         out[2] = static_cast<std::uint8_t>(std::min(255u, TIFFGetR(abgr) + under));

@@ -137,6 +137,30 @@ TEST(SquarePicture, AGifFrameLiesOnTheScreenWhereItSays) {
   }
 }
 
+TEST(SquarePicture, TiffInPlanesGivesItsCentredSquare) {
+  // 37 x 23, the square from column 7, shown pixel for pixel at side 23:
+  // every channel of every pixel its own, in each layout of the samples.
+  Raster raster;
+  raster.width = 37;
+  raster.height = 23;
+  raster.channels = 3;
+  for (int i = 0; i < 37 * 23 * 3; ++i) raster.samples.push_back(static_cast<std::uint8_t>(i * 7));
+  for (bool planes : {false, true}) {
+    const std::string tiff = EncodeTiff(raster, planes);
+    ASSERT_FALSE(tiff.empty());
+    const SquarePicture picture = MakeSquarePicture(Bytes(tiff), 23);
+    ASSERT_EQ(picture.failure, PictureFailure::kNone) << picture.reason;
+    int wrong = 0;
+    for (int y = 0; y < 23; ++y) {
+      for (int x = 0; x < 23; ++x) {
+        const std::uint8_t* rgb = raster.samples.data() + (y * 37 + x + 7) * 3;
+        if (PixelOf(picture, 23, x, y) != std::vector<int>{rgb[2], rgb[1], rgb[0]}) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << (planes ? "separate planes" : "contiguous");
+  }
+}
+
 TEST(SquarePicture, LossyWebpGivesTheSquareOfItsWholePicture) {
   // Only a part of the picture is decoded; its square must be the same to
   // the byte as that of the whole picture decoded, whose colour is smoothed

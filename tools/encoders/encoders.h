@@ -49,8 +49,9 @@ std::string EncodeLosslessWebp(const Raster& raster);
 std::string EncodeLossyWebp(const Raster& raster, int quality);
 
 // TIFF, LZW-compressed with the horizontal predictor; alpha as an
-// unassociated extra sample.
-std::string EncodeTiff(const Raster& raster);
+// unassociated extra sample; the channels of a pixel side by side or each
+// in its own plane.
+std::string EncodeTiff(const Raster& raster, bool separate_planes = false);
 
 // GIF89a whose palette holds the colours met in their order (at most 256,
 // or nothing is made); with alpha, fully transparent pixels become one
