@@ -171,7 +171,7 @@ bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels
   char message[1024] = "";
   TIFFRGBAImage image;
   if (TIFFRGBAImageOK(tiff.get(), message) != 1 ||
-      TIFFRGBAImageBegin(&image, tiff.get(), 0, message) != 1) {
+      TIFFRGBAImageBegin(&image, tiff.get(), 1, message) != 1) {
     // As libtiff's whole-picture reading reports it.
     TIFFErrorExtR(tiff.get(), TIFFFileName(tiff.get()), "%s", message);
     return Fail(file, "a broken or truncated TIFF file", error);

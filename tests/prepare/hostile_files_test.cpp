@@ -8,9 +8,20 @@
 #include <vector>
 
 #include "pictures/square/square_picture.h"
+#include "tests/prepare/test_pictures.h"
 #include "tools/encoders/hostile_files.h"
 
 namespace {
+
+// A TIFF file whose strips (between its header and its directory, which
+// libtiff writes last) are overwritten with 0xFF: broken LZW codes.
+std::string GarbledTiff() {
+  std::string tiff = PictureBytes(".tif", 64, 64, [](int x, int y) {
+    return Rgba{static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 9, 255};
+  });
+  for (std::size_t i = 8; i < tiff.size() / 2; ++i) tiff[i] = '\xFF';
+  return tiff;
+}
 
 TEST(HostileFiles, AreRefusedForWhatTheyAre) {
   struct Case {
@@ -27,6 +38,8 @@ TEST(HostileFiles, AreRefusedForWhatTheyAre) {
        "4096 samples per pixel"},
       {"a TIFF whose strips all hold the same block", TiffWithSharedStrips(64, 64, 0),
        "strips share their data"},
+      // Decoding stops at the first broken strip.
+      {"a TIFF of garbled strips", GarbledTiff(), "picture: "},
   };
   for (const Case& c : cases) {
     ASSERT_FALSE(c.bytes.empty()) << c.name;
