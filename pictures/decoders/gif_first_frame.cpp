@@ -55,8 +55,7 @@ bool ReadExtension(GifFileType* gif, int* transparent) {
 }  // namespace
 
 bool DecodeGifFirstFrame(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels,
-                         std::uint8_t background, int* width, int* height,
-                         std::vector<std::uint8_t>* bgr, std::string* error) {
+                         std::uint8_t background, const PictureRows& rows, std::string* error) {
   MemoryInput input{&bytes, 0};
   int open_error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, ReadFromMemory, &open_error));
@@ -90,47 +89,68 @@ bool DecodeGifFirstFrame(const std::vector<std::uint8_t>& bytes, std::uint64_t m
           max_pixels) {
     return Fail("a GIF frame without colours or of no or too many pixels", error);
   }
-  std::vector<GifPixelType> indices(static_cast<std::size_t>(frame.Width) *
-                                    static_cast<std::size_t>(frame.Height));
-  // Interlaced frames come in four passes over every 8th, 8th, 4th and 2nd row.
-  static const int kStarts[] = {0, 4, 2, 1};
-  static const int kSteps[] = {8, 8, 4, 2};
-  const int passes = frame.Interlace ? 4 : 1;
-  for (int pass = 0; pass < passes; ++pass) {
-    const int start = frame.Interlace ? kStarts[pass] : 0;
-    const int step = frame.Interlace ? kSteps[pass] : 1;
-    for (int row = start; row < frame.Height; row += step) {
-      GifPixelType* line =
-          indices.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(frame.Width);
-      if (DGifGetLine(gif.get(), line, frame.Width) != GIF_OK) {
-        return Fail("a broken or truncated GIF file", error);
+  const StoredSquare square = rows.start(screen_width, screen_height, 1);
+  // A row of the screen's square: the background, the frame's pixels over it.
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(square.side) * 3);
+  auto give = [&](int screen_row, const GifPixelType* line) {
+    std::fill(bgr.begin(), bgr.end(), background);
+    const long row = static_cast<long>(screen_row) - frame.Top;
+    if (line != nullptr && row >= 0 && row < frame.Height) {
+      for (int x = 0; x < square.side; ++x) {
+        const long column = static_cast<long>(square.left) + x - frame.Left;
+        if (column < 0 || column >= frame.Width) continue;
+        const int index = line[column];
+        if (index == transparent || index >= colours->ColorCount) continue;
+        const GifColorType colour = colours->Colors[index];
+        std::uint8_t* pixel = bgr.data() + 3 * static_cast<std::size_t>(x);
+        pixel[0] = colour.Blue;
+        pixel[1] = colour.Green;
+        pixel[2] = colour.Red;
       }
     }
-  }
-
-  bgr->assign(static_cast<std::size_t>(screen_width) * static_cast<std::size_t>(screen_height) * 3,
-              background);
-  for (int row = 0; row < frame.Height; ++row) {
-    const long screen_row = static_cast<long>(frame.Top) + row;
-    if (screen_row < 0 || screen_row >= screen_height) continue;
-    for (int column = 0; column < frame.Width; ++column) {
-      const long screen_column = static_cast<long>(frame.Left) + column;
-      if (screen_column < 0 || screen_column >= screen_width) continue;
-      const int index =
-          indices[static_cast<std::size_t>(row) * static_cast<std::size_t>(frame.Width) +
-                  static_cast<std::size_t>(column)];
-      if (index == transparent || index >= colours->ColorCount) continue;
-      const GifColorType colour = colours->Colors[index];
-      std::uint8_t* pixel = bgr->data() + (static_cast<std::size_t>(screen_row) *
-                                               static_cast<std::size_t>(screen_width) +
-                                           static_cast<std::size_t>(screen_column)) *
-                                              3;
-      pixel[0] = colour.Blue;
-      pixel[1] = colour.Green;
-      pixel[2] = colour.Red;
+    rows.row(screen_row, bgr.data());
+  };
+  auto in_square = [&](long screen_row) {
+    return screen_row >= square.top && screen_row < square.top + square.side;
+  };
+  std::vector<bool> given(static_cast<std::size_t>(square.side), false);
+  const std::size_t frame_width = static_cast<std::size_t>(frame.Width);
+  if (frame.Interlace) {
+    // Four passes over every 8th, 8th, 4th and 2nd row: the frame's indices
+    // are held whole, one byte a pixel, until the last.
+    std::vector<GifPixelType> indices(frame_width * static_cast<std::size_t>(frame.Height));
+    static const int kStarts[] = {0, 4, 2, 1};
+    static const int kSteps[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+      for (int row = kStarts[pass]; row < frame.Height; row += kSteps[pass]) {
+        if (DGifGetLine(gif.get(), indices.data() + static_cast<std::size_t>(row) * frame_width,
+                        frame.Width) != GIF_OK) {
+          return Fail("a broken or truncated GIF file", error);
+        }
+      }
     }
+    for (int y = square.top; y < square.top + square.side; ++y) {
+      const long row = static_cast<long>(y) - frame.Top;
+      give(y, row >= 0 && row < frame.Height
+                  ? indices.data() + static_cast<std::size_t>(row) * frame_width
+                  : nullptr);
+    }
+    return true;
   }
-  *width = screen_width;
-  *height = screen_height;
+  // Rows in order: one held at a time.
+  std::vector<GifPixelType> line(frame_width);
+  for (int row = 0; row < frame.Height; ++row) {
+    if (DGifGetLine(gif.get(), line.data(), frame.Width) != GIF_OK) {
+      return Fail("a broken or truncated GIF file", error);
+    }
+    const long screen_row = static_cast<long>(frame.Top) + row;
+    if (!in_square(screen_row)) continue;
+    give(static_cast<int>(screen_row), line.data());
+    given[static_cast<std::size_t>(screen_row - square.top)] = true;
+  }
+  // The square's rows the frame does not reach.
+  for (int y = square.top; y < square.top + square.side; ++y) {
+    if (!given[static_cast<std::size_t>(y - square.top)]) give(y, nullptr);
+  }
   return true;
 }

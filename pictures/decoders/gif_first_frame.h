@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
-// The first frame as rows of blue, green, red (screen_width * 3 bytes each),
-// transparent pixels and the screen outside the frame in the background
-// colour given. False with the reason in *error for a file that giflib
-// refuses, one without a frame, or a screen of more than max_pixels.
+#include "pictures/decoders/picture_rows.h"
+
+// The first frame on the screen, its rows given to rows (the screen's
+// sides, orientation 1): transparent pixels and the screen outside the
+// frame in the background colour given. One row is held at a time, the
+// frame's colour indices when it is interlaced. False with the reason in
+// *error for a file that giflib refuses, one without a frame, or a screen
+// of more than max_pixels.
 bool DecodeGifFirstFrame(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels,
-                         std::uint8_t background, int* width, int* height,
-                         std::vector<std::uint8_t>* bgr, std::string* error);
+                         std::uint8_t background, const PictureRows& rows, std::string* error);

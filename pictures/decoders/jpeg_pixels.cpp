@@ -2,7 +2,6 @@
 
 #include <turbojpeg.h>
 
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -34,49 +33,8 @@ void CmykToBgr(const std::vector<std::uint8_t>& cmyk, std::vector<std::uint8_t>*
 
 }  // namespace
 
-void TurnUpright(int orientation, int* width, int* height, std::vector<std::uint8_t>* bgr) {
-  if (orientation < 2 || orientation > 8) return;
-  // Each orientation as three choices: the rows shown taken from the
-  // stored columns (5 to 8), the stored picture read from its right edge,
-  // from its bottom edge.
-  struct Turn {
-    bool exchanged;
-    bool from_right;
-    bool from_bottom;
-  };
-  static constexpr Turn kTurns[] = {
-      {false, true, false},  // 2: mirrored left to right
-      {false, true, true},   // 3: turned half round
-      {false, false, true},  // 4: mirrored top to bottom
-      {true, false, false},  // 5: mirrored along the main diagonal
-      {true, false, true},   // 6: turned a quarter clockwise to show
-      {true, true, true},    // 7: mirrored along the other diagonal
-      {true, true, false},   // 8: turned a quarter anticlockwise to show
-  };
-  const Turn turn = kTurns[orientation - 2];
-  const int w = *width;
-  const int h = *height;
-  const int out_w = turn.exchanged ? h : w;
-  const int out_h = turn.exchanged ? w : h;
-  std::vector<std::uint8_t> turned(bgr->size());
-  for (int y = 0; y < out_h; ++y) {
-    for (int x = 0; x < out_w; ++x) {
-      // The source pixel shown at (x, y).
-      const int column = turn.exchanged ? y : x;
-      const int row = turn.exchanged ? x : y;
-      const int sx = turn.from_right ? w - 1 - column : column;
-      const int sy = turn.from_bottom ? h - 1 - row : row;
-      std::memcpy(turned.data() + (static_cast<std::size_t>(y) * out_w + x) * 3,
-                  bgr->data() + (static_cast<std::size_t>(sy) * w + sx) * 3, 3);
-    }
-  }
-  *bgr = std::move(turned);
-  *width = out_w;
-  *height = out_h;
-}
-
-bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, int min_side, int orientation, int* width,
-                int* height, std::vector<std::uint8_t>* bgr, std::string* error) {
+bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, int min_side, int* width, int* height,
+                std::vector<std::uint8_t>* bgr, std::string* error) {
   std::unique_ptr<void, HandleFree> handle(tjInitDecompress());
   if (!handle) return Fail("not enough memory", error);
   unsigned char* data = const_cast<unsigned char*>(bytes.data());
@@ -100,12 +58,14 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, int min_side, int orient
   const bool inks = colour_space == TJCS_CMYK || colour_space == TJCS_YCCK;
   const int format = inks ? TJPF_CMYK : TJPF_BGR;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * tjPixelSize[format]);
-  if (tjDecompress2(handle.get(), data, size, pixels.data(), w, 0, h, format, 0) != 0) {
-    // Warnings (stray bytes, a damaged stretch) leave a usable picture; an
-    // error, or data that ends early, does not.
+  // Any warning (stray bytes, a damaged stretch, a scan out of sequence)
+  // stops the decoding, and so do more than 500 scans: a small file could
+  // otherwise have its scans decoded over and over.
+  if (tjDecompress2(handle.get(), data, size, pixels.data(), w, 0, h, format,
+                    TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
     const std::string message = tjGetErrorStr2(handle.get());
-    if (tjGetErrorCode(handle.get()) != TJERR_WARNING) return Fail(message, error);
     if (message.find("Premature end") != std::string::npos) return Fail("truncated", error);
+    return Fail(message, error);
   }
   if (inks) {
     CmykToBgr(pixels, bgr);
@@ -114,6 +74,5 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, int min_side, int orient
   }
   *width = w;
   *height = h;
-  TurnUpright(orientation, width, height, bgr);
   return true;
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "pictures/decoders/exif_orientation.h"
+
 namespace {
 
 class ByteReader {
@@ -33,6 +35,7 @@ class ByteReader {
     return value;
   }
   std::size_t Size() const { return bytes_.size(); }
+  const std::uint8_t* At(std::size_t offset) const { return bytes_.data() + offset; }
 
  private:
   const std::vector<std::uint8_t>& bytes_;
@@ -45,27 +48,6 @@ void SetSides(PictureHeader* header, std::uint32_t width, std::uint32_t height) 
 
 void ReadPngSides(const ByteReader& in, PictureHeader* header) {
   if (in.Matches(12, "IHDR")) SetSides(header, in.Big(16, 4), in.Big(20, 4));
-}
-
-// The Orientation tag (274) of the first directory of an Exif block: a TIFF
-// structure at tiff, which must end by end.
-int ExifOrientation(const ByteReader& in, std::size_t tiff, std::size_t end) {
-  const bool little = in.Matches(tiff, "II");
-  if (!little && !in.Matches(tiff, "MM")) return 1;
-  auto number = [&](std::size_t offset, int count) -> std::uint32_t {
-    if (offset + static_cast<std::size_t>(count) > end) return 0;
-    return little ? in.Little(offset, count) : in.Big(offset, count);
-  };
-  const std::size_t directory = tiff + number(tiff + 4, 4);
-  const std::uint32_t entries = number(directory, 2);
-  for (std::uint32_t i = 0; i < entries; ++i) {
-    const std::size_t entry = directory + 2 + 12 * static_cast<std::size_t>(i);
-    if (entry + 12 > end) break;
-    if (number(entry, 2) != 274) continue;
-    const std::uint32_t value = number(entry + 8, 2);
-    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
-  }
-  return 1;
 }
 
 // Walks the marker segments up to the first start-of-frame, which holds the
@@ -93,9 +75,9 @@ void ReadJpegSides(const ByteReader& in, PictureHeader* header) {
       if (in.Has(offset + 4, 5)) SetSides(header, in.Big(offset + 7, 2), in.Big(offset + 5, 2));
       return;
     }
-    if (marker == 0xE1 && in.Matches(offset + 4, std::string("Exif\0\0", 6)) &&
+    if (marker == 0xE1 && in.Matches(offset + 4, std::string("Exif\0\0", 6)) && length >= 8 &&
         in.Has(offset + 2, length)) {
-      header->orientation = ExifOrientation(in, offset + 10, offset + 2 + length);
+      header->orientation = ExifOrientation(in.At(offset + 10), length - 8);
     }
     offset += 2 + length;
   }

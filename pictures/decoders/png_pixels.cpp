@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include "pictures/decoders/exif_orientation.h"
+#include "pictures/decoders/picture_rows.h"
+
 namespace {
 
 // Ancillary chunks (text, profiles) beyond these sizes are an attack, not a
@@ -22,46 +25,84 @@ bool Fail(int code, std::string* error) {
 
 }  // namespace
 
-bool DecodePng(const std::vector<std::uint8_t>& bytes, std::uint8_t background, int* width,
-               int* height, std::vector<std::uint8_t>* bgr, std::string* error) {
+bool DecodePng(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
+               const PictureRows& rows, std::string* error) {
   std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(0));
   if (!context) return Fail(SPNG_EMEM, error);
   spng_set_chunk_limits(context.get(), kMaxChunkBytes, kMaxChunkCacheBytes);
   int code = spng_set_png_buffer(context.get(), bytes.data(), bytes.size());
   spng_ihdr header;
   if (code == 0) code = spng_get_ihdr(context.get(), &header);
-  // 8-bit colour without transparency, the common case, comes out as it is;
+  // 8-bit colour without transparency, the common case, comes out as it is,
+  // and grey of up to 8 bits without transparency as one sample a pixel;
   // everything else as 8-bit colour with alpha, laid over the background.
   spng_trns transparency;
-  const bool plain = code == 0 && header.color_type == SPNG_COLOR_TYPE_TRUECOLOR &&
-                     header.bit_depth == 8 &&
-                     spng_get_trns(context.get(), &transparency) == SPNG_ECHUNKAVAIL;
-  const int format = plain ? SPNG_FMT_RGB8 : SPNG_FMT_RGBA8;
+  const bool opaque = code == 0 && spng_get_trns(context.get(), &transparency) == SPNG_ECHUNKAVAIL;
+  const bool plain =
+      opaque && header.color_type == SPNG_COLOR_TYPE_TRUECOLOR && header.bit_depth == 8;
+  const bool grey =
+      opaque && header.color_type == SPNG_COLOR_TYPE_GRAYSCALE && header.bit_depth <= 8;
+  const int format = plain ? SPNG_FMT_RGB8 : grey ? SPNG_FMT_G8 : SPNG_FMT_RGBA8;
+  const int channels = plain ? 3 : grey ? 1 : 4;
+  const int flags = plain || grey ? 0 : SPNG_DECODE_TRNS;
   std::size_t size = 0;
   if (code == 0) code = spng_decoded_image_size(context.get(), format, &size);
   if (code != 0) return Fail(code, error);
-  std::vector<std::uint8_t> decoded(size);
-  code = spng_decode_image(context.get(), decoded.data(), decoded.size(), format,
-                           plain ? 0 : SPNG_DECODE_TRNS);
-  if (code != 0) return Fail(code, error);
-
-  const std::size_t pixels = static_cast<std::size_t>(header.width) * header.height;
-  bgr->resize(pixels * 3);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    std::uint8_t* out = bgr->data() + 3 * i;
-    if (plain) {
-      const std::uint8_t* in = decoded.data() + 3 * i;
-      out[0] = in[2];
-      out[1] = in[1];
-      out[2] = in[0];
-      continue;
-    }
-    const std::uint8_t* in = decoded.data() + 4 * i;
-    out[0] = OverBackground(in[2], in[3], background);
-    out[1] = OverBackground(in[1], in[3], background);
-    out[2] = OverBackground(in[0], in[3], background);
+  spng_exif exif;
+  const int orientation =
+      spng_get_exif(context.get(), &exif) == 0
+          ? ExifOrientation(reinterpret_cast<const std::uint8_t*>(exif.data), exif.length)
+          : 1;
+  const int width = static_cast<int>(header.width);
+  const int height = static_cast<int>(header.height);
+  const std::size_t row_size = size / header.height;
+  std::vector<std::uint8_t> decoded;
+  if (header.interlace_method != SPNG_INTERLACE_NONE) {
+    // The passes fill every row a bit at a time: the whole picture first.
+    decoded.resize(size);
+    code = spng_decode_image(context.get(), decoded.data(), decoded.size(), format, flags);
+    if (code != 0) return Fail(code, error);
+  } else {
+    // Row by row: only one row of the picture is held.
+    code = spng_decode_image(context.get(), nullptr, 0, format, flags | SPNG_DECODE_PROGRESSIVE);
+    if (code != 0) return Fail(code, error);
+    decoded.resize(row_size);
   }
-  *width = static_cast<int>(header.width);
-  *height = static_cast<int>(header.height);
+  const StoredSquare square = rows.start(width, height, orientation);
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(square.side) * 3);
+  auto give = [&](int y, const std::uint8_t* row) {
+    if (y < square.top || y >= square.top + square.side) return;
+    for (int x = 0; x < square.side; ++x) {
+      const std::uint8_t* in = row + static_cast<std::size_t>(square.left + x) * channels;
+      std::uint8_t* out = bgr.data() + 3 * static_cast<std::size_t>(x);
+      if (plain) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+      } else if (grey) {
+        out[0] = out[1] = out[2] = in[0];
+      } else {
+        out[0] = OverBackground(in[2], in[3], background);
+        out[1] = OverBackground(in[1], in[3], background);
+        out[2] = OverBackground(in[0], in[3], background);
+      }
+    }
+    rows.row(y, bgr.data());
+  };
+  if (header.interlace_method != SPNG_INTERLACE_NONE) {
+    for (int y = 0; y < height; ++y)
+      give(y, decoded.data() + static_cast<std::size_t>(y) * row_size);
+    return true;
+  }
+  // Every row is decoded, those outside the square too: a file cut short
+  // is refused wherever it ends.
+  do {
+    spng_row_info info;
+    code = spng_get_row_info(context.get(), &info);
+    if (code != 0) break;
+    code = spng_decode_row(context.get(), decoded.data(), decoded.size());
+    if (code == 0 || code == SPNG_EOI) give(static_cast<int>(info.row_num), decoded.data());
+  } while (code == 0);
+  if (code != SPNG_EOI) return Fail(code, error);
   return true;
 }

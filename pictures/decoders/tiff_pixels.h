@@ -1,15 +1,19 @@
 #pragma once
 // TIFF through libtiff's RGBA interface, which reads every photometric
 // interpretation (grey, palette, RGB, CMYK, YCbCr, ...), bit depth and alpha
-// kind, and honours the Orientation tag's flips. Its messages are kept with
+// kind. Its messages are kept with
 // the picture, never printed, and its allocations are bounded.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The first directory as rows of blue, green, red (width * 3 bytes each),
-// transparency laid over the background. False with the reason in *error.
+#include "pictures/decoders/picture_rows.h"
+
+// The first directory's rows given to rows as stored, a few strips or tiles
+// at a time, transparency laid over the background, with its Orientation
+// tag (1 without one). Pictures of more samples per pixel than colour,
+// black and alpha, and files whose strips share their data, are refused.
+// False with the reason in *error.
 bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels,
-                std::uint8_t background, int* width, int* height, std::vector<std::uint8_t>* bgr,
-                std::string* error);
+                std::uint8_t background, const PictureRows& rows, std::string* error);

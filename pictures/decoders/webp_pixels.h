@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-// Rows of blue, green, red (width * 3 bytes each). False with the reason in
-// *error.
-bool DecodeWebp(const std::vector<std::uint8_t>& bytes, std::uint8_t background, int* width,
-                int* height, std::vector<std::uint8_t>* bgr, std::string* error);
+#include "pictures/decoders/picture_rows.h"
+
+// Its square's rows given to rows as stored, with the orientation of its
+// EXIF chunk (1 without one); only the square is kept from the decoder.
+// False with the reason in *error.
+bool DecodeWebp(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
+                const PictureRows& rows, std::string* error);

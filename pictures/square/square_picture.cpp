@@ -1,8 +1,11 @@
 #include "pictures/square/square_picture.h"
 
+#include <memory>
+
 #include "bmp/decoder/bmp_decoder.h"
 #include "pictures/decoders/gif_first_frame.h"
 #include "pictures/decoders/jpeg_pixels.h"
+#include "pictures/decoders/picture_rows.h"
 #include "pictures/decoders/picture_header.h"
 #include "pictures/decoders/png_pixels.h"
 #include "pictures/decoders/tiff_pixels.h"
@@ -18,42 +21,58 @@ SquarePicture Failed(PictureFailure failure, std::string reason) {
   return result;
 }
 
-// BMP: the reader the programs use for their own pictures.
-bool DecodeBmpFile(const std::vector<std::uint8_t>& bytes, int* width, int* height,
-                   std::vector<std::uint8_t>* bgr, std::string* error) {
+// BMP: the reader the programs use for their own pictures, which holds the
+// picture whole; its square handed over a row at a time.
+bool DecodeBmpFile(const std::vector<std::uint8_t>& bytes, const PictureRows& rows,
+                   std::string* error) {
   const DecodedBmp decoded = DecodeBmp(bytes.data(), bytes.size(), kMaxPicturePixels);
   if (!decoded.error.empty()) {
     *error = decoded.error;
     return false;
   }
-  bgr->resize(decoded.pixels.size() * 3);
-  for (std::size_t i = 0; i < decoded.pixels.size(); ++i) {
-    (*bgr)[3 * i] = decoded.pixels[i].Blue;
-    (*bgr)[3 * i + 1] = decoded.pixels[i].Green;
-    (*bgr)[3 * i + 2] = decoded.pixels[i].Red;
+  if (decoded.width < 1 || decoded.height < 1 ||
+      decoded.pixels.size() !=
+          static_cast<std::size_t>(decoded.width) * static_cast<std::size_t>(decoded.height)) {
+    return false;
   }
-  *width = decoded.width;
-  *height = decoded.height;
+  const StoredSquare square = rows.start(decoded.width, decoded.height, 1);
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(square.side) * 3);
+  for (int y = square.top; y < square.top + square.side; ++y) {
+    const RGBApixel* row = decoded.pixels.data() +
+                           static_cast<std::size_t>(y) * static_cast<std::size_t>(decoded.width) +
+                           static_cast<std::size_t>(square.left);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(square.side); ++x) {
+      bgr[3 * x] = row[x].Blue;
+      bgr[3 * x + 1] = row[x].Green;
+      bgr[3 * x + 2] = row[x].Red;
+    }
+    rows.row(y, bgr.data());
+  }
   return true;
 }
 
 bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes, int side,
-            int* width, int* height, std::vector<std::uint8_t>* bgr, std::string* error) {
+            const PictureRows& rows, std::string* error) {
   switch (header.kind) {
     case PictureKind::kPng:
-      return DecodePng(bytes, kBackground, width, height, bgr, error);
-    case PictureKind::kJpeg:
+      return DecodePng(bytes, kBackground, rows, error);
+    case PictureKind::kTiff:
+      return DecodeTiff(bytes, kMaxPicturePixels, kBackground, rows, error);
+    case PictureKind::kJpeg: {
       // Reduced no further than four times the side: the area average does
       // the rest from there.
-      return DecodeJpeg(bytes, 4 * side, header.orientation, width, height, bgr, error);
+      int width = 0;
+      int height = 0;
+      std::vector<std::uint8_t> bgr;
+      return DecodeJpeg(bytes, 4 * side, &width, &height, &bgr, error) &&
+             GiveWholePicture(rows, width, height, header.orientation, bgr);
+    }
     case PictureKind::kGif:
-      return DecodeGifFirstFrame(bytes, kMaxPicturePixels, kBackground, width, height, bgr, error);
-    case PictureKind::kTiff:
-      return DecodeTiff(bytes, kMaxPicturePixels, kBackground, width, height, bgr, error);
+      return DecodeGifFirstFrame(bytes, kMaxPicturePixels, kBackground, rows, error);
     case PictureKind::kWebp:
-      return DecodeWebp(bytes, kBackground, width, height, bgr, error);
+      return DecodeWebp(bytes, kBackground, rows, error);
     case PictureKind::kBmp:
-      return DecodeBmpFile(bytes, width, height, bgr, error);
+      return DecodeBmpFile(bytes, rows, error);
     case PictureKind::kUnknown:
       break;
   }
@@ -80,19 +99,20 @@ SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side
     return Failed(PictureFailure::kTooLarge,
                   sides + " pixels in a file of " + std::to_string(bytes.size()) + " bytes");
   }
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> bgr;
-  std::string error;
-  if (!Decode(header, bytes, side, &width, &height, &bgr, &error)) {
+  // The decoder names the sides before its first row; the shrink holds
+  // only its sums.
+  std::unique_ptr<SquareShrink> shrink;
+  PictureRows rows;
+  rows.start = [&shrink, side](int width, int height, int orientation) {
+    shrink = std::make_unique<SquareShrink>(width, height, orientation, side);
+    return shrink->Square();
+  };
+  rows.row = [&shrink](int y, const std::uint8_t* bgr) { shrink->AddRow(y, bgr); };
+  std::string error = "no pixels";
+  if (!Decode(header, bytes, side, rows, &error) || !shrink) {
     return Failed(PictureFailure::kUndecodable, error);
   }
-  if (width < 1 || height < 1 ||
-      bgr.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
-    return Failed(PictureFailure::kUndecodable, "no pixels");
-  }
-  const BgrView view{bgr.data(), width, height, static_cast<std::size_t>(width) * 3};
   SquarePicture result;
-  result.pixels = ShrinkCentredSquare(view, side);
+  result.pixels = shrink->Result();
   return result;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // One picture file's bytes to the small square picture that is written: the
 // header checked, the pixels decoded (JPEG at a reduced scale when the file is
-// large enough), the EXIF orientation of JPEG files applied, 16-bit samples
+// large enough), turned upright as the file says, 16-bit samples
 // brought to 8, grey made colour, transparency flattened onto white, then
 // the centred square shrunk to side x side (square_shrink.h). Each kind has
 // its reader: libspng, TurboJPEG, giflib, libtiff, libwebp and the BMP

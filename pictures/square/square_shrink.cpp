@@ -2,19 +2,28 @@
 
 #include <algorithm>
 
-namespace {
+#include "pictures/decoders/orientation.h"
 
-struct Weight {
-  int source = 0;           // index within the square
-  std::uint32_t share = 0;  // the length of the overlap, in units below
-};
+SquareShrink::SquareShrink(int width, int height, int orientation, int side)
+    : orientation_(orientation), side_(side) {
+  // The centred square of the picture shown, then the stored pixels its
+  // opposite corners come from: they bound the same square as stored.
+  const bool swapped = SwapsSides(orientation);
+  const int shown_width = swapped ? height : width;
+  const int shown_height = swapped ? width : height;
+  const int square = std::min(width, height);
+  const int left = (shown_width - square) / 2;
+  const int top = (shown_height - square) / 2;
+  const StoredPoint first = StoredPointShown(orientation, width, height, left, top);
+  const StoredPoint last =
+      StoredPointShown(orientation, width, height, left + square - 1, top + square - 1);
+  square_ = {std::min(first.x, last.x), std::min(first.y, last.y), square};
 
-// In units where a source pixel is side long and an output pixel square
-// long, both spans measure square * side; output pixel i covers
-// [i * square, (i + 1) * square) and source pixel j covers [j * side,
-// (j + 1) * side). The shares of each output pixel add up to square.
-std::vector<std::vector<Weight>> Overlaps(int square, int side) {
-  std::vector<std::vector<Weight>> overlaps(static_cast<std::size_t>(side));
+  // In units where a source pixel is side long and an output pixel square
+  // long, both spans measure square * side; output pixel i covers
+  // [i * square, (i + 1) * square) and source pixel j covers [j * side,
+  // (j + 1) * side). The shares of each output pixel add up to square.
+  overlaps_.resize(static_cast<std::size_t>(side));
   const std::uint64_t out_length = static_cast<std::uint64_t>(square);
   const std::uint64_t in_length = static_cast<std::uint64_t>(side);
   for (int i = 0; i < side; ++i) {
@@ -23,61 +32,67 @@ std::vector<std::vector<Weight>> Overlaps(int square, int side) {
     for (std::uint64_t j = begin / in_length; j * in_length < end; ++j) {
       const std::uint64_t from = std::max(begin, j * in_length);
       const std::uint64_t to = std::min(end, (j + 1) * in_length);
-      overlaps[static_cast<std::size_t>(i)].push_back(
+      overlaps_[static_cast<std::size_t>(i)].push_back(
           {static_cast<int>(j), static_cast<std::uint32_t>(to - from)});
     }
   }
-  return overlaps;
+  covering_.resize(static_cast<std::size_t>(square));
+  for (int i = 0; i < side; ++i) {
+    for (const Weight& weight : overlaps_[static_cast<std::size_t>(i)]) {
+      covering_[static_cast<std::size_t>(weight.source)].push_back({i, weight.share});
+    }
+  }
+  sums_.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 3, 0);
 }
 
-}  // namespace
+void SquareShrink::AddRow(int y, const std::uint8_t* bgr) {
+  const int j = y - square_.top;
+  if (j < 0 || j >= square_.side) return;
+  // The row averaged across: at most 255 * square.
+  const std::size_t out_row = static_cast<std::size_t>(side_) * 3;
+  std::vector<std::uint32_t> across(out_row);
+  for (int x = 0; x < side_; ++x) {
+    std::uint32_t blue = 0, green = 0, red = 0;
+    for (const Weight& weight : overlaps_[static_cast<std::size_t>(x)]) {
+      const std::uint8_t* pixel = bgr + static_cast<std::size_t>(weight.source) * 3;
+      blue += pixel[0] * weight.share;
+      green += pixel[1] * weight.share;
+      red += pixel[2] * weight.share;
+    }
+    across[3 * static_cast<std::size_t>(x)] = blue;
+    across[3 * static_cast<std::size_t>(x) + 1] = green;
+    across[3 * static_cast<std::size_t>(x) + 2] = red;
+  }
+  // Then its share of every output row it lies under: at most
+  // 255 * square * square in all.
+  for (const Weight& output : covering_[static_cast<std::size_t>(j)]) {
+    std::uint64_t* sums = sums_.data() + static_cast<std::size_t>(output.source) * out_row;
+    for (std::size_t k = 0; k < out_row; ++k) {
+      sums[k] += static_cast<std::uint64_t>(across[k]) * output.share;
+    }
+  }
+}
+
+std::vector<std::uint8_t> SquareShrink::Result() const {
+  // Divided by square * square with rounding to the nearest.
+  const std::uint64_t area =
+      static_cast<std::uint64_t>(square_.side) * static_cast<std::uint64_t>(square_.side);
+  std::vector<std::uint8_t> out(sums_.size());
+  for (std::size_t k = 0; k < sums_.size(); ++k) {
+    out[k] = static_cast<std::uint8_t>((sums_[k] + area / 2) / area);
+  }
+  int width = side_;
+  int height = side_;
+  TurnUpright(orientation_, &width, &height, &out);
+  return out;
+}
 
 std::vector<std::uint8_t> ShrinkCentredSquare(const BgrView& picture, int side) {
-  const int square = std::min(picture.width, picture.height);
-  const int left = (picture.width - square) / 2;
-  const int top = (picture.height - square) / 2;
-  const std::vector<std::vector<Weight>> overlaps = Overlaps(square, side);
-  const std::size_t out_row = static_cast<std::size_t>(side) * 3;
-
-  // Each source row of the square, averaged across: at most 255 * square.
-  std::vector<std::uint32_t> across(static_cast<std::size_t>(square) * out_row);
-  for (int y = 0; y < square; ++y) {
-    const std::uint8_t* row = picture.pixels +
-                              static_cast<std::size_t>(top + y) * picture.row_bytes +
-                              static_cast<std::size_t>(left) * 3;
-    std::uint32_t* sums = across.data() + static_cast<std::size_t>(y) * out_row;
-    for (int x = 0; x < side; ++x) {
-      std::uint32_t blue = 0, green = 0, red = 0;
-      for (const Weight& weight : overlaps[static_cast<std::size_t>(x)]) {
-        const std::uint8_t* pixel = row + static_cast<std::size_t>(weight.source) * 3;
-        blue += pixel[0] * weight.share;
-        green += pixel[1] * weight.share;
-        red += pixel[2] * weight.share;
-      }
-      sums[3 * x] = blue;
-      sums[3 * x + 1] = green;
-      sums[3 * x + 2] = red;
-    }
+  SquareShrink shrink(picture.width, picture.height, 1, side);
+  const StoredSquare square = shrink.Square();
+  for (int y = square.top; y < square.top + square.side; ++y) {
+    shrink.AddRow(y, picture.pixels + static_cast<std::size_t>(y) * picture.row_bytes +
+                         static_cast<std::size_t>(square.left) * 3);
   }
-
-  // Then down the columns: at most 255 * square * square, divided by
-  // square * square with rounding to the nearest.
-  const std::uint64_t area =
-      static_cast<std::uint64_t>(square) * static_cast<std::uint64_t>(square);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(side) * out_row);
-  std::vector<std::uint64_t> column(out_row);
-  for (int y = 0; y < side; ++y) {
-    std::fill(column.begin(), column.end(), 0);
-    for (const Weight& weight : overlaps[static_cast<std::size_t>(y)]) {
-      const std::uint32_t* sums = across.data() + static_cast<std::size_t>(weight.source) * out_row;
-      for (std::size_t k = 0; k < out_row; ++k) {
-        column[k] += static_cast<std::uint64_t>(sums[k]) * weight.share;
-      }
-    }
-    for (std::size_t k = 0; k < out_row; ++k) {
-      out[static_cast<std::size_t>(y) * out_row + k] =
-          static_cast<std::uint8_t>((column[k] + area / 2) / area);
-    }
-  }
-  return out;
+  return shrink.Result();
 }

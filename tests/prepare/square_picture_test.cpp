@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <webp/decode.h>
+
 #include <cstdlib>
 
-#include "pictures/decoders/jpeg_pixels.h"
 #include "pictures/decoders/picture_header.h"
+#include "pictures/decoders/png_pixels.h"
+#include "pictures/square/square_shrink.h"
 #include "tests/prepare/test_pictures.h"
+#include "tools/encoders/encoders.h"
 
 namespace {
 
@@ -92,8 +96,8 @@ TEST(SquarePicture, JpegOrientationIsApplied) {
   const Case cases[] = {{1, 4, 16}, {2, 27, 16}, {3, 27, 16}, {4, 4, 16},
                         {5, 16, 4}, {6, 16, 4},  {7, 16, 27}, {8, 16, 27}};
   for (const Case& c : cases) {
-    const std::vector<std::uint8_t> bytes = Bytes(JpegWithOrientation(
-        40, 40,
+    const std::vector<std::uint8_t> bytes = Bytes(PictureBytes(
+        ".jpg", 40, 40,
         [](int x, int) {
           return x < 20 ? Rgba{220, 0, 0, 255} : Rgba{0, 0, 220, 255};
         },
@@ -105,31 +109,93 @@ TEST(SquarePicture, JpegOrientationIsApplied) {
   }
 }
 
-TEST(JpegPixels, EveryOrientationPlacesEveryPixel) {
-  // A stored 3 x 2 picture a b c / d e f (one grey level per pixel), and how
-  // each EXIF orientation shows it: every pixel's place, where the two halves
-  // above cannot tell a picture mirrored top to bottom from one that is not.
+TEST(SquarePicture, AGifFrameLiesOnTheScreenWhereItSays) {
+  // A 6 x 11 frame of one grey level a pixel at (3, 2) on a 12 x 14
+  // screen, whose centred square (rows 1 to 12) is shown at side 12 pixel
+  // for pixel: the frame's rows in their places, white around it.
+  Raster frame;
+  frame.width = 6;
+  frame.height = 11;
+  frame.channels = 1;
+  for (int i = 0; i < 6 * 11; ++i) frame.samples.push_back(static_cast<std::uint8_t>(3 * i));
+  for (bool interlaced : {false, true}) {
+    const std::string gif = EncodeGifFrame(frame, 12, 14, 3, 2, interlaced);
+    ASSERT_FALSE(gif.empty());
+    const SquarePicture picture = MakeSquarePicture(Bytes(gif), 12);
+    ASSERT_EQ(picture.failure, PictureFailure::kNone) << picture.reason;
+    int wrong = 0;
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < 12; ++x) {
+        const int row = y + 1 - 2;
+        const int column = x - 3;
+        const bool inside = row >= 0 && row < 11 && column >= 0 && column < 6;
+        const int grey = inside ? 3 * (row * 6 + column) : 255;
+        if (PixelOf(picture, 12, x, y) != std::vector<int>{grey, grey, grey}) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << (interlaced ? "interlaced" : "in order");
+  }
+}
+
+TEST(SquarePicture, TiffInPlanesGivesItsCentredSquare) {
+  // 37 x 23, the square from column 7, shown pixel for pixel at side 23:
+  // every channel of every pixel its own, in each layout of the samples.
+  Raster raster;
+  raster.width = 37;
+  raster.height = 23;
+  raster.channels = 3;
+  for (int i = 0; i < 37 * 23 * 3; ++i) raster.samples.push_back(static_cast<std::uint8_t>(i * 7));
+  for (bool planes : {false, true}) {
+    const std::string tiff = EncodeTiff(raster, planes);
+    ASSERT_FALSE(tiff.empty());
+    const SquarePicture picture = MakeSquarePicture(Bytes(tiff), 23);
+    ASSERT_EQ(picture.failure, PictureFailure::kNone) << picture.reason;
+    int wrong = 0;
+    for (int y = 0; y < 23; ++y) {
+      for (int x = 0; x < 23; ++x) {
+        const std::uint8_t* rgb = raster.samples.data() + (y * 37 + x + 7) * 3;
+        if (PixelOf(picture, 23, x, y) != std::vector<int>{rgb[2], rgb[1], rgb[0]}) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << (planes ? "separate planes" : "contiguous");
+  }
+}
+
+TEST(SquarePicture, LossyWebpGivesTheSquareOfItsWholePicture) {
+  // Only a part of the picture is decoded; its square must be the same to
+  // the byte as that of the whole picture decoded, whose colour is smoothed
+  // between neighbouring pixels: wide, tall, odd sides, with alpha.
   struct Case {
-    int orientation;
-    int width, height;
-    const char* shown;  // rows from the top
+    int width, height, channels;
   };
-  const Case cases[] = {{1, 3, 2, "abcdef"}, {2, 3, 2, "cbafed"}, {3, 3, 2, "fedcba"},
-                        {4, 3, 2, "defabc"}, {5, 2, 3, "adbecf"}, {6, 2, 3, "daebfc"},
-                        {7, 2, 3, "fcebda"}, {8, 2, 3, "cfbead"}, {0, 3, 2, "abcdef"},
-                        {9, 3, 2, "abcdef"}};
+  const Case cases[] = {{37, 23, 3}, {23, 37, 3}, {64, 51, 4}, {51, 64, 4}, {9, 3, 3}};
+  std::uint32_t state = 99;
   for (const Case& c : cases) {
-    std::vector<std::uint8_t> bgr;
-    for (char grey : std::string("abcdef"))
-      bgr.insert(bgr.end(), 3, static_cast<std::uint8_t>(grey));
-    int width = 3;
-    int height = 2;
-    TurnUpright(c.orientation, &width, &height, &bgr);
-    std::string shown;
-    for (std::size_t i = 0; i < bgr.size(); i += 3) shown += static_cast<char>(bgr[i]);
-    EXPECT_EQ(width, c.width) << "orientation " << c.orientation;
-    EXPECT_EQ(height, c.height) << "orientation " << c.orientation;
-    EXPECT_EQ(shown, c.shown) << "orientation " << c.orientation;
+    Raster raster;
+    raster.width = c.width;
+    raster.height = c.height;
+    raster.channels = c.channels;
+    for (int i = 0; i < c.width * c.height * c.channels; ++i) {
+      state = state * 1103515245u + 12345u;
+      raster.samples.push_back(static_cast<std::uint8_t>((i % 97) * 2 + (state >> 27)));
+    }
+    const std::string webp = EncodeLossyWebp(raster, 40);
+    ASSERT_FALSE(webp.empty());
+    const std::size_t pixels = static_cast<std::size_t>(c.width) * c.height;
+    std::vector<std::uint8_t> bgra(pixels * 4);
+    ASSERT_NE(WebPDecodeBGRAInto(reinterpret_cast<const std::uint8_t*>(webp.data()), webp.size(),
+                                 bgra.data(), bgra.size(), c.width * 4),
+              nullptr);
+    std::vector<std::uint8_t> whole(pixels * 3);
+    for (std::size_t i = 0; i < pixels; ++i) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        whole[3 * i + k] = OverBackground(bgra[4 * i + k], bgra[4 * i + 3], kBackground);
+      }
+    }
+    const BgrView view{whole.data(), c.width, c.height, static_cast<std::size_t>(c.width) * 3};
+    const SquarePicture picture = MakeSquarePicture(Bytes(webp), 16);
+    ASSERT_EQ(picture.failure, PictureFailure::kNone) << picture.reason;
+    EXPECT_EQ(picture.pixels, ShrinkCentredSquare(view, 16)) << c.width << " x " << c.height;
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "pictures/decoders/orientation.h"
 
 namespace {
 
@@ -69,6 +72,47 @@ TEST(ShrinkCentredSquare, KeepsTheChannelsApartAndRoundsToNearest) {
   std::vector<std::uint8_t> bytes = {1, 2, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255};
   const BgrView view{bytes.data(), 2, 2, 6};
   EXPECT_EQ(ShrinkCentredSquare(view, 1), (std::vector<std::uint8_t>{0, 1, 255}));
+}
+
+TEST(SquareShrink, RowsAsStoredGiveTheSquareOfThePictureShownUpright) {
+  // Fed the stored rows, the shrink must give exactly the bytes of the
+  // picture first turned upright whole, then shrunk: for odd and even
+  // margins on either side (where the centred square of the picture shown
+  // is not the mirror of the stored one's) and enlarging as well as
+  // shrinking.
+  struct Sides {
+    int width, height;
+  };
+  const Sides sides[] = {{5, 4}, {4, 5}, {9, 6}, {6, 9}, {7, 7}, {40, 17}, {17, 40}, {3, 1}};
+  std::uint32_t state = 12345;
+  for (const Sides& s : sides) {
+    std::vector<std::uint8_t> stored(static_cast<std::size_t>(s.width) * s.height * 3);
+    for (std::uint8_t& byte : stored) {
+      state = state * 1103515245u + 12345u;
+      byte = static_cast<std::uint8_t>(state >> 16);
+    }
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+      for (int side : {1, 2, 3, 5, 16}) {
+        std::vector<std::uint8_t> upright = stored;
+        int width = s.width;
+        int height = s.height;
+        TurnUpright(orientation, &width, &height, &upright);
+        const BgrView view{upright.data(), width, height, static_cast<std::size_t>(width) * 3};
+        const std::vector<std::uint8_t> want = ShrinkCentredSquare(view, side);
+
+        SquareShrink shrink(s.width, s.height, orientation, side);
+        const StoredSquare square = shrink.Square();
+        // Bottom row first: the order of the rows does not matter.
+        for (int y = s.height - 1; y >= 0; --y) {
+          if (y < square.top || y >= square.top + square.side) continue;
+          shrink.AddRow(y,
+                        stored.data() + (static_cast<std::size_t>(y) * s.width + square.left) * 3);
+        }
+        EXPECT_EQ(shrink.Result(), want)
+            << s.width << " x " << s.height << " orientation " << orientation << " side " << side;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -26,14 +26,10 @@ Raster MakeRaster(int width, int height, const PixelAt& pixel, bool alpha) {
   return raster;
 }
 
-void PutBig(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 }  // namespace
 
-std::string PictureBytes(const std::string& extension, int width, int height,
-                         const PixelAt& pixel) {
+std::string PictureBytes(const std::string& extension, int width, int height, const PixelAt& pixel,
+                         int orientation) {
   if (extension == ".gif") return EncodeGif(MakeRaster(width, height, pixel, true));
   if (extension == ".bmp") {
     return Make24BitBmp(width, height, [&pixel](int x, int y) {
@@ -50,7 +46,8 @@ std::string PictureBytes(const std::string& extension, int width, int height,
     for (int x = 0; x < width; ++x) transparent = transparent || pixel(x, y).alpha != 255;
   }
   const bool alpha = transparent && (extension == ".png" || extension == ".webp");
-  const Raster raster = MakeRaster(width, height, pixel, alpha);
+  Raster raster = MakeRaster(width, height, pixel, alpha);
+  raster.orientation = orientation;
   if (extension == ".png") return EncodePng(raster);
   if (extension == ".jpg") return EncodeJpeg(raster, 95);
   if (extension == ".webp") return EncodeLosslessWebp(raster);
@@ -66,25 +63,6 @@ std::string Grey16PngBytes(int width, int height,
       samples.push_back(static_cast<std::uint16_t>(value(x, y) * 257));
   }
   return EncodeGrey16Png(width, height, samples);
-}
-
-std::string JpegWithOrientation(int width, int height, const PixelAt& pixel, int orientation) {
-  const std::string jpeg = PictureBytes(".jpg", width, height, pixel);
-  // APP1 "Exif\0\0", a big-endian TIFF header and one directory holding the
-  // Orientation tag (274, SHORT).
-  std::string exif = std::string("Exif\0\0", 6) + "MM";
-  PutBig(exif, 42, 2);
-  PutBig(exif, 8, 4);
-  PutBig(exif, 1, 2);
-  PutBig(exif, 274, 2);
-  PutBig(exif, 3, 2);
-  PutBig(exif, 1, 4);
-  PutBig(exif, static_cast<std::uint32_t>(orientation), 2);
-  PutBig(exif, 0, 2);
-  PutBig(exif, 0, 4);
-  std::string segment = "\xFF\xE1";
-  PutBig(segment, static_cast<std::uint32_t>(exif.size() + 2), 2);
-  return jpeg.substr(0, 2) + segment + exif + jpeg.substr(2);
 }
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {

@@ -17,15 +17,15 @@ using PixelAt = std::function<Rgba(int x, int y)>;
 // for another extension). PNG and WebP (lossless) have alpha when a pixel is
 // not opaque; JPEG is lossy (quality 95); GIF has a palette of the colours
 // met (at most 256), fully transparent pixels becoming its transparent
-// colour; BMP and TIFF drop alpha.
-std::string PictureBytes(const std::string& extension, int width, int height, const PixelAt& pixel);
+// colour; BMP and TIFF drop alpha. orientation (1...8) is declared as the
+// kind declares it (EXIF for JPEG, PNG and WebP, the Orientation tag for
+// TIFF), the pixels stored as given.
+std::string PictureBytes(const std::string& extension, int width, int height, const PixelAt& pixel,
+                         int orientation = 1);
 
 // A 16-bit grey PNG whose samples are value * 257 (so 8-bit value).
 std::string Grey16PngBytes(int width, int height,
                            const std::function<std::uint8_t(int, int)>& value);
-
-// A JPEG file with an EXIF block giving the orientation (1...8).
-std::string JpegWithOrientation(int width, int height, const PixelAt& pixel, int orientation);
 
 // Writes bytes to path, making its folders; false when it could not.
 bool WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -15,6 +15,10 @@ struct Raster {
   int height = 0;
   int channels = 3;
   std::vector<std::uint8_t> samples;
+  // The orientation (1...8) the file declares for these stored rows: EXIF
+  // for JPEG (APP1), PNG (eXIf) and WebP (EXIF), the Orientation tag for
+  // TIFF; nothing is written for 1 (and GIF and BMP have none).
+  int orientation = 1;
 };
 
 // Sides of at least one pixel and a sample for each channel of each pixel.
@@ -23,6 +27,10 @@ inline bool IsWhole(const Raster& raster) {
          raster.samples.size() ==
              static_cast<std::size_t>(raster.width) * raster.height * raster.channels;
 }
+
+// A big-endian TIFF structure whose one directory holds the Orientation tag,
+// as an Exif block carries it (without JPEG's "Exif\0\0").
+std::string ExifOrientationBlock(int orientation);
 
 // Grey, colour or colour with alpha, as the raster has it.
 std::string EncodePng(const Raster& raster);
@@ -37,11 +45,20 @@ std::string EncodeJpeg(const Raster& raster, int quality);
 // Lossless WebP of a colour raster, with or without alpha.
 std::string EncodeLosslessWebp(const Raster& raster);
 
+// Lossy WebP of a colour raster, with or without alpha; quality 0 to 100.
+std::string EncodeLossyWebp(const Raster& raster, int quality);
+
 // TIFF, LZW-compressed with the horizontal predictor; alpha as an
-// unassociated extra sample.
-std::string EncodeTiff(const Raster& raster);
+// unassociated extra sample; the channels of a pixel side by side or each
+// in its own plane.
+std::string EncodeTiff(const Raster& raster, bool separate_planes = false);
 
 // GIF89a whose palette holds the colours met in their order (at most 256,
 // or nothing is made); with alpha, fully transparent pixels become one
 // transparent palette entry and the other pixels count as opaque.
 std::string EncodeGif(const Raster& raster);
+
+// The same as the one frame of a screen_width x screen_height screen, at
+// (left, top), its rows stored in order or interlaced (four passes).
+std::string EncodeGifFrame(const Raster& raster, int screen_width, int screen_height, int left,
+                           int top, bool interlaced);

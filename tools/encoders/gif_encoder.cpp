@@ -46,7 +46,14 @@ bool IndexColours(const Raster& raster, Indexed* out) {
 }  // namespace
 
 std::string EncodeGif(const Raster& raster) {
-  if (!IsWhole(raster) || raster.channels > 4 || raster.width > 0xFFFF || raster.height > 0xFFFF)
+  return EncodeGifFrame(raster, raster.width, raster.height, 0, 0, false);
+}
+
+std::string EncodeGifFrame(const Raster& raster, int screen_width, int screen_height, int left,
+                           int top, bool interlaced) {
+  if (!IsWhole(raster) || raster.channels > 4 || screen_width > 0xFFFF || screen_height > 0xFFFF ||
+      left < 0 || top < 0 || left + raster.width > screen_width ||
+      top + raster.height > screen_height)
     return {};
   Indexed indexed;
   if (!IndexColours(raster, &indexed)) return {};
@@ -63,7 +70,7 @@ std::string EncodeGif(const Raster& raster) {
     return {};
   }
   EGifSetGifVersion(gif, true);
-  bool written = EGifPutScreenDesc(gif, raster.width, raster.height, bits, 0, map.get()) == GIF_OK;
+  bool written = EGifPutScreenDesc(gif, screen_width, screen_height, bits, 0, map.get()) == GIF_OK;
   if (written && indexed.transparent >= 0) {
     GraphicsControlBlock control{};
     control.TransparentColor = indexed.transparent;
@@ -72,11 +79,20 @@ std::string EncodeGif(const Raster& raster) {
     EGifGCBToExtension(&control, block);
     written = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, block) == GIF_OK;
   }
-  written =
-      written && EGifPutImageDesc(gif, 0, 0, raster.width, raster.height, false, nullptr) == GIF_OK;
-  for (int y = 0; written && y < raster.height; ++y) {
-    written = EGifPutLine(gif, indexed.indices.data() + static_cast<std::size_t>(y) * raster.width,
-                          raster.width) == GIF_OK;
+  written = written && EGifPutImageDesc(gif, left, top, raster.width, raster.height, interlaced,
+                                        nullptr) == GIF_OK;
+  // Interlaced rows go in four passes: every 8th from 0, every 8th from 4,
+  // every 4th from 2, every 2nd from 1.
+  const int starts[] = {0, 4, 2, 1};
+  const int steps[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass) {
+    const int start = interlaced ? starts[pass] : 0;
+    const int step = interlaced ? steps[pass] : 1;
+    for (int y = start; written && y < raster.height; y += step) {
+      written =
+          EGifPutLine(gif, indexed.indices.data() + static_cast<std::size_t>(y) * raster.width,
+                      raster.width) == GIF_OK;
+    }
   }
   // Closing writes the trailer and frees gif, written or not.
   written = EGifCloseFile(gif, &error) == GIF_OK && written;

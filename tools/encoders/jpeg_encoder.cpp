@@ -18,5 +18,11 @@ std::string EncodeJpeg(const Raster& raster, int quality) {
   std::string bytes;
   if (status == 0) bytes.assign(reinterpret_cast<const char*>(jpeg), size);
   tjFree(jpeg);
-  return bytes;
+  if (bytes.empty() || raster.orientation == 1) return bytes;
+  // An APP1 segment right after the start of image.
+  const std::string exif = std::string("Exif\0\0", 6) + ExifOrientationBlock(raster.orientation);
+  const std::size_t length = exif.size() + 2;
+  const std::string segment = std::string("\xFF\xE1") + static_cast<char>(length >> 8) +
+                              static_cast<char>(length & 0xFF) + exif;
+  return bytes.substr(0, 2) + segment + bytes.substr(2);
 }

@@ -10,7 +10,7 @@ namespace {
 using Context = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
 
 std::string Encode(int width, int height, std::uint8_t colour_type, std::uint8_t bit_depth,
-                   const void* samples, std::size_t size) {
+                   const void* samples, std::size_t size, int orientation) {
   Context context(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
   if (!context) return {};
   spng_ihdr header{};
@@ -18,8 +18,11 @@ std::string Encode(int width, int height, std::uint8_t colour_type, std::uint8_t
   header.height = static_cast<std::uint32_t>(height);
   header.bit_depth = bit_depth;
   header.color_type = colour_type;
+  std::string exif = ExifOrientationBlock(orientation);
+  spng_exif exif_chunk{exif.size(), exif.data()};
   if (spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1) != 0 ||
       spng_set_ihdr(context.get(), &header) != 0 ||
+      (orientation != 1 && spng_set_exif(context.get(), &exif_chunk) != 0) ||
       // RAW: the samples as a PNG stores them (16-bit ones big-endian).
       spng_encode_image(context.get(), samples, size, SPNG_FMT_RAW, SPNG_ENCODE_FINALIZE) != 0) {
     return {};
@@ -52,7 +55,7 @@ std::string EncodePng(const Raster& raster) {
       return {};
   }
   return Encode(raster.width, raster.height, colour_type, 8, raster.samples.data(),
-                raster.samples.size());
+                raster.samples.size(), raster.orientation);
 }
 
 std::string EncodeGrey16Png(int width, int height, const std::vector<std::uint16_t>& samples) {
@@ -64,5 +67,6 @@ std::string EncodeGrey16Png(int width, int height, const std::vector<std::uint16
     big_endian.push_back(static_cast<std::uint8_t>(sample >> 8));
     big_endian.push_back(static_cast<std::uint8_t>(sample & 0xFF));
   }
-  return Encode(width, height, SPNG_COLOR_TYPE_GRAYSCALE, 16, big_endian.data(), big_endian.size());
+  return Encode(width, height, SPNG_COLOR_TYPE_GRAYSCALE, 16, big_endian.data(), big_endian.size(),
+                1);
 }

@@ -61,7 +61,7 @@ void Unmap(thandle_t, void*, toff_t) {}
 
 }  // namespace
 
-std::string EncodeTiff(const Raster& raster) {
+std::string EncodeTiff(const Raster& raster, bool separate_planes) {
   if (!IsWhole(raster) || raster.channels == 2 || raster.channels > 4) return {};
   MemoryFile file;
   std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(
@@ -74,20 +74,36 @@ std::string EncodeTiff(const Raster& raster) {
   TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
   TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, raster.channels);
   TIFFSetField(t, TIFFTAG_PHOTOMETRIC, colour ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG,
+               separate_planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
   TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+  if (raster.orientation != 1) {
+    TIFFSetField(t, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(raster.orientation));
+  }
   if (raster.channels == 4) {
     const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
   }
   const std::size_t row_size = static_cast<std::size_t>(raster.width) * raster.channels;
-  // libtiff's predictor works on the row in place.
-  std::vector<std::uint8_t> row(row_size);
-  for (int y = 0; y < raster.height; ++y) {
-    std::memcpy(row.data(), raster.samples.data() + y * row_size, row_size);
-    if (TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0) != 1) return {};
+  // libtiff's predictor works on the row in place. Separate planes: each
+  // channel's rows in turn.
+  const int planes = separate_planes ? raster.channels : 1;
+  const std::size_t plane_row = separate_planes ? raster.width : row_size;
+  std::vector<std::uint8_t> row(plane_row);
+  for (int plane = 0; plane < planes; ++plane) {
+    for (int y = 0; y < raster.height; ++y) {
+      const std::uint8_t* from = raster.samples.data() + y * row_size;
+      if (separate_planes) {
+        for (int x = 0; x < raster.width; ++x) row[x] = from[x * raster.channels + plane];
+      } else {
+        std::memcpy(row.data(), from, row_size);
+      }
+      if (TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y),
+                            static_cast<std::uint16_t>(plane)) != 1)
+        return {};
+    }
   }
   if (TIFFFlush(t) != 1) return {};
   tiff.reset();

@@ -1,4 +1,5 @@
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include "tools/encoders/encoders.h"
 
@@ -13,6 +14,35 @@ std::string EncodeLosslessWebp(const Raster& raster) {
     size =
         WebPEncodeLosslessRGBA(raster.samples.data(), raster.width, raster.height, stride, &webp);
   }
+  std::string bytes;
+  if (size > 0) bytes.assign(reinterpret_cast<const char*>(webp), size);
+  WebPFree(webp);
+  if (bytes.empty() || raster.orientation == 1) return bytes;
+  // The extended format, which carries an EXIF chunk beside the picture.
+  const WebPData picture{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+  const std::string exif = ExifOrientationBlock(raster.orientation);
+  const WebPData exif_data{reinterpret_cast<const std::uint8_t*>(exif.data()), exif.size()};
+  WebPMux* mux = WebPMuxCreate(&picture, 1);
+  WebPData assembled{nullptr, 0};
+  std::string with_exif;
+  if (mux != nullptr && WebPMuxSetChunk(mux, "EXIF", &exif_data, 1) == WEBP_MUX_OK &&
+      WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK) {
+    with_exif.assign(reinterpret_cast<const char*>(assembled.bytes), assembled.size);
+  }
+  WebPDataClear(&assembled);
+  WebPMuxDelete(mux);
+  return with_exif;
+}
+
+std::string EncodeLossyWebp(const Raster& raster, int quality) {
+  if (!IsWhole(raster) || (raster.channels != 3 && raster.channels != 4)) return {};
+  const int stride = raster.width * raster.channels;
+  std::uint8_t* webp = nullptr;
+  const std::size_t size = raster.channels == 3
+                               ? WebPEncodeRGB(raster.samples.data(), raster.width, raster.height,
+                                               stride, static_cast<float>(quality), &webp)
+                               : WebPEncodeRGBA(raster.samples.data(), raster.width, raster.height,
+                                                stride, static_cast<float>(quality), &webp);
   std::string bytes;
   if (size > 0) bytes.assign(reinterpret_cast<const char*>(webp), size);
   WebPFree(webp);

@@ -1,0 +1,64 @@
+// Files made to cost the decoders far more than their size, made here and
+// kept small: each is refused for what it is, or decoded to the right
+// pixels. The sanitizer builds run the same table.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pictures/square/square_picture.h"
+#include "tests/prepare/test_pictures.h"
+#include "tools/encoders/hostile_files.h"
+
+namespace {
+
+// A TIFF file whose strips (between its header and its directory, which
+// libtiff writes last) are overwritten with 0xFF: broken LZW codes.
+std::string GarbledTiff() {
+  std::string tiff = PictureBytes(".tif", 64, 64, [](int x, int y) {
+    return Rgba{static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 9, 255};
+  });
+  for (std::size_t i = 8; i < tiff.size() / 2; ++i) tiff[i] = '\xFF';
+  return tiff;
+}
+
+TEST(HostileFiles, AreRefusedForWhatTheyAre) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;  // a part of the reason given
+  };
+  const Case cases[] = {
+      // Every scan after the last good one is decoded again in full, unless
+      // the decoder stops.
+      {"a progressive JPEG whose last scan repeats", JpegWithRepeatedScan(64, 64, 600),
+       "progression"},
+      {"a TIFF of 4096 samples per pixel", TiffWithSharedStrips(16, 16, 4093),
+       "4096 samples per pixel"},
+      {"a TIFF whose strips all hold the same block", TiffWithSharedStrips(64, 64, 0),
+       "strips share their data"},
+      // Decoding stops at the first broken strip.
+      {"a TIFF of garbled strips", GarbledTiff(), "picture: "},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.bytes.empty()) << c.name;
+    const SquarePicture picture =
+        MakeSquarePicture(std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()), 32);
+    EXPECT_EQ(picture.failure, PictureFailure::kUndecodable) << c.name;
+    EXPECT_NE(picture.reason.find(c.reason), std::string::npos) << c.name << ": " << picture.reason;
+  }
+}
+
+TEST(HostileFiles, AOneBitPngOfManyPixelsIsDecodedRowByRow) {
+  // 4 million pixels from a file of a few hundred bytes: decoded a row at
+  // a time, it comes out black without the picture ever held whole.
+  const std::string png = OneBitPng(2048, 2048);
+  ASSERT_FALSE(png.empty());
+  const SquarePicture picture =
+      MakeSquarePicture(std::vector<std::uint8_t>(png.begin(), png.end()), 32);
+  ASSERT_EQ(picture.failure, PictureFailure::kNone) << picture.reason;
+  EXPECT_EQ(picture.pixels, std::vector<std::uint8_t>(32 * 32 * 3, 0));
+}
+
+}  // namespace
