@@ -1,6 +1,6 @@
 // Reading a 10-class model of 7616 features (1.7 MB of text, as classify
 // saves one) through ReadModelFile, against LIBLINEAR's load_model of the
-// same file. Wall time: the reader parses on every processor.
+// same file.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

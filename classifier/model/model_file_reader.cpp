@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -18,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "parallel/parallel_tasks.h"
 #include "classifier/model/model_file_size.h"
 
 namespace {
@@ -196,16 +194,6 @@ class TokenReader {
     }
   }
 
-  // The rest of the file in pieces of whole tokens, each valid until the
-  // next call: what is left of the current block, then the blocks after it;
-  // "" at the end of the file. False when the file cannot be read.
-  bool NextText(std::string_view* text) {
-    if (text_.empty() && !blocks_.Next(&text_)) return false;
-    *text = text_;
-    text_ = std::string_view();
-    return true;
-  }
-
  private:
   TextBlocks blocks_;
   std::string_view text_;
@@ -257,76 +245,26 @@ bool ReadHeader(TokenReader* reader, std::uintmax_t file_size, Header* header) {
   return seen.size() == 5;
 }
 
-// Where a block's text is cut for its threads: at parts of about equal size,
-// each end moved on to a blank; no part shorter than kShortestPart, which
-// is parsed in about the time a thread takes to start.
-std::vector<std::string_view> CutIntoParts(std::string_view text, int threads) {
-  constexpr std::size_t kShortestPart = std::size_t{1} << 16;
-  const std::size_t parts = std::max<std::size_t>(
-      1, std::min<std::size_t>(static_cast<std::size_t>(threads), text.size() / kShortestPart));
-  std::vector<std::string_view> cut;
-  std::size_t begin = 0;
-  for (std::size_t part = 1; part <= parts; ++part) {
-    std::size_t end = part == parts ? text.size() : std::max(begin, text.size() / parts * part);
-    while (end < text.size() && !IsSpace(text[end])) ++end;
-    cut.push_back(text.substr(begin, end - begin));
-    begin = end;
-  }
-  return cut;
-}
-
 // Reads count weights into a malloc'd array that grows with the weights
-// read, so that a count the file does not back allocates little. Each
-// block's parts are parsed on their own threads into their own buffers,
-// then appended in order: the same weights for any number of threads.
+// read, so that a count the file does not back allocates little.
 Malloced<double> ReadWeights(TokenReader* reader, std::size_t count) {
   constexpr std::size_t kFirstRoom = std::size_t{1} << 20;
   std::size_t room = count < kFirstRoom ? count : kFirstRoom;
   // malloc(0) may give nothing, which is no failure.
   Malloced<double> weights(static_cast<double*>(std::malloc(sizeof(double) * (room + 1))));
   if (!weights) return nullptr;
-  const int threads = std::min(AvailableProcessors(), 8);
-  // Each part's weights, and whether its tokens were all finite numbers no
-  // more than the header's count; kept from block to block.
-  std::vector<std::vector<double>> parsed(static_cast<std::size_t>(threads));
-  std::vector<char> sound(static_cast<std::size_t>(threads));
   std::size_t filled = 0;
-  for (;;) {
-    std::string_view text;
-    if (!reader->NextText(&text)) return nullptr;
-    if (text.empty()) break;
-    const std::vector<std::string_view> parts = CutIntoParts(text, threads);
-    // Room for every token a part can hold (each takes two bytes but the
-    // last), made here: a thread that allocates gets an arena of its own,
-    // 64 MB of address space set up for a few kB.
-    for (std::size_t part = 0; part < parts.size(); ++part) {
-      parsed[part].reserve(parts[part].size() / 2 + 1);
+  for (std::string_view token = reader->Next(); !token.empty(); token = reader->Next()) {
+    if (filled == count) return nullptr;  // more weights than the header's
+    if (filled == room) {
+      room = count - room < room ? count : 2 * room;
+      void* grown = std::realloc(weights.get(), sizeof(double) * room);
+      if (grown == nullptr) return nullptr;
+      weights.release();
+      weights.reset(static_cast<double*>(grown));
     }
-    RunTasks(parts.size(), threads, [&](std::size_t part, int) {
-      std::vector<double>& values = parsed[part];
-      values.clear();
-      sound[part] = 0;
-      std::string_view rest = parts[part];
-      for (std::string_view token = TakeToken(&rest); !token.empty(); token = TakeToken(&rest)) {
-        double value;
-        if (values.size() == count - filled || !ParseFinite(token, &value)) return;
-        values.push_back(value);
-      }
-      sound[part] = 1;
-    });
-    for (std::size_t part = 0; part < parts.size(); ++part) {
-      const std::vector<double>& values = parsed[part];
-      if (!sound[part] || values.size() > count - filled) return nullptr;
-      if (filled + values.size() > room) {
-        room = std::min(count, std::max(filled + values.size(), 2 * room));
-        void* grown = std::realloc(weights.get(), sizeof(double) * room);
-        if (grown == nullptr) return nullptr;
-        weights.release();
-        weights.reset(static_cast<double*>(grown));
-      }
-      std::copy(values.begin(), values.end(), weights.get() + filled);
-      filled += values.size();
-    }
+    if (!ParseFinite(token, weights.get() + filled)) return nullptr;
+    ++filled;
   }
   if (filled != count) return nullptr;
   return weights;

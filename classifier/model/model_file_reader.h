@@ -9,7 +9,7 @@ struct model;
 
 // The file is read in blocks of about this many bytes, and no more of it is
 // held at once.
-constexpr std::size_t kModelTextBlock = std::size_t{1} << 18;
+constexpr std::size_t kModelTextBlock = std::size_t{1} << 16;
 
 // Reads the open file fd into the record that load_model makes of the same
 // bytes, equal field for field and weight for weight; the training settings
