@@ -19,16 +19,7 @@ train=$1 test=$2 rounds=${3:-1}
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || usage
 
 # The peers: LIBLINEAR's own programs, GNU time, the data set.
-missing=()
-for package in liblinear-tools time dataset-fashion-mnist; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-fi
+tools/install_packages.sh liblinear-tools time dataset-fashion-mnist
 
 # BIN: the programs of another build instead (they are not built then).
 if [ -z "${BIN:-}" ]; then

@@ -35,6 +35,9 @@ std::string ExifOrientationBlock(int orientation);
 // Grey, colour or colour with alpha, as the raster has it.
 std::string EncodePng(const Raster& raster);
 
+// One-bit grey, every pixel black: the fewest bytes for the most pixels.
+std::string EncodeBlackOneBitPng(int width, int height);
+
 // 16-bit grey: width * height samples, rows from the top.
 std::string EncodeGrey16Png(int width, int height, const std::vector<std::uint16_t>& samples);
 

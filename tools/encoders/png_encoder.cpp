@@ -58,6 +58,13 @@ std::string EncodePng(const Raster& raster) {
                 raster.samples.size(), raster.orientation);
 }
 
+std::string EncodeBlackOneBitPng(int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  const std::size_t row = (static_cast<std::size_t>(width) + 7) / 8;
+  const std::vector<std::uint8_t> samples(row * static_cast<std::size_t>(height), 0);
+  return Encode(width, height, SPNG_COLOR_TYPE_GRAYSCALE, 1, samples.data(), samples.size(), 1);
+}
+
 std::string EncodeGrey16Png(int width, int height, const std::vector<std::uint16_t>& samples) {
   if (width <= 0 || height <= 0 || samples.size() != static_cast<std::size_t>(width) * height)
     return {};
