@@ -19,7 +19,7 @@
 #include "distributed/share/list_share.h"
 #include "distributed/share/same_model.h"
 #include "distributed/solver/one_vs_rest_training.h"
-#include "distributed/share/share_extraction.h"
+#include "distributed/gather/share_extraction.h"
 #include "distributed/job/stop_together.h"
 #include "extraction/feature_layout.h"
 #include "labels/data_set/save_predictions.h"

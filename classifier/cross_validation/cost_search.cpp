@@ -9,7 +9,7 @@
 #include "classifier/cross_validation/cost_grid.h"
 #include "classifier/cross_validation/cross_validation_text.h"
 #include "classifier/cross_validation/fold_training.h"
-#include "labels/data_set/stratified_folds.h"
+#include "labels/splitting/stratified_folds.h"
 
 namespace {
 

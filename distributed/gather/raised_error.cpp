@@ -1,4 +1,4 @@
-#include "distributed/share/raised_error.h"
+#include "distributed/gather/raised_error.h"
 
 #include <mpi.h>
 

@@ -1,4 +1,4 @@
-#include "distributed/share/rank_order_text.h"
+#include "distributed/gather/rank_order_text.h"
 
 #include <iostream>
 #include <string>

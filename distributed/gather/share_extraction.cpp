@@ -1,4 +1,4 @@
-#include "distributed/share/share_extraction.h"
+#include "distributed/gather/share_extraction.h"
 
 #include <mpi.h>
 
@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "distributed/job/stop_together.h"
-#include "distributed/share/rank_order_text.h"
-#include "distributed/share/raised_error.h"
+#include "distributed/gather/rank_order_text.h"
+#include "distributed/gather/raised_error.h"
 #include "distributed/share/share_reading.h"
-#include "distributed/share/unreadable_pictures.h"
+#include "distributed/gather/unreadable_pictures.h"
 #include "messages/tell.h"
 
 // Every exchange between the processes is in this function, in the order

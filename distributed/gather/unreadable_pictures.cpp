@@ -1,4 +1,4 @@
-#include "distributed/share/unreadable_pictures.h"
+#include "distributed/gather/unreadable_pictures.h"
 
 #include <mpi.h>
 

@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "labels/data_set/name_hash.h"
+#include "labels/splitting/name_hash.h"
 #include "distributed/job/stop_together.h"
 #include "labels/data_set/load_file_list.h"
 #include "labels/reading/read_label_list.h"

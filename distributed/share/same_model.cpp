@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "labels/data_set/name_hash.h"
+#include "labels/splitting/name_hash.h"
 #include "distributed/job/stop_together.h"
 #include "messages/quoted_path.h"
 

@@ -11,8 +11,8 @@
 
 #include "bmp/bmp.h"
 #include "distributed/share/list_share.h"
-#include "distributed/share/raised_error.h"
-#include "distributed/share/unreadable_pictures.h"
+#include "distributed/gather/raised_error.h"
+#include "distributed/gather/unreadable_pictures.h"
 #include "extraction/image_features.h"
 #include "extraction/reading_summary.h"
 #include "extraction/stream/feature_stream.h"

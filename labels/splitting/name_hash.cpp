@@ -1,4 +1,4 @@
-#include "labels/data_set/name_hash.h"
+#include "labels/splitting/name_hash.h"
 
 std::uint64_t Fnv1a64(const std::string& text) {
   Fnv1aHash hash;

@@ -1,10 +1,10 @@
-#include "labels/data_set/stratified_folds.h"
+#include "labels/splitting/stratified_folds.h"
 
 #include <algorithm>
 #include <numeric>
 #include <tuple>
 
-#include "labels/data_set/name_hash.h"
+#include "labels/splitting/name_hash.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "labels/data_set/name_hash.h"
+#include "labels/splitting/name_hash.h"
 
 // The position of a path in [0, 1): the top 53 bits of its hash.
 double SplitPosition(const std::string& relative_path);

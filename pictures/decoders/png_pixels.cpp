@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "pictures/decoders/exif_orientation.h"
+#include "pictures/orientation/exif_orientation.h"
 #include "pictures/decoders/picture_rows.h"
 
 namespace {

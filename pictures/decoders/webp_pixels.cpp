@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "pictures/decoders/exif_orientation.h"
+#include "pictures/orientation/exif_orientation.h"
 #include "pictures/decoders/png_pixels.h"
 
 namespace {

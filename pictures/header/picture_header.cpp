@@ -1,9 +1,9 @@
-#include "pictures/decoders/picture_header.h"
+#include "pictures/header/picture_header.h"
 
 #include <cstring>
 #include <string>
 
-#include "pictures/decoders/exif_orientation.h"
+#include "pictures/orientation/exif_orientation.h"
 
 namespace {
 

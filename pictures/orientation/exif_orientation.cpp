@@ -1,4 +1,4 @@
-#include "pictures/decoders/exif_orientation.h"
+#include "pictures/orientation/exif_orientation.h"
 
 namespace {
 

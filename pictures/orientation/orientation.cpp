@@ -1,4 +1,4 @@
-#include "pictures/decoders/orientation.h"
+#include "pictures/orientation/orientation.h"
 
 #include <cstring>
 #include <utility>

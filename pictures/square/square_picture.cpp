@@ -6,7 +6,7 @@
 #include "pictures/decoders/gif_first_frame.h"
 #include "pictures/decoders/jpeg_pixels.h"
 #include "pictures/decoders/picture_rows.h"
-#include "pictures/decoders/picture_header.h"
+#include "pictures/header/picture_header.h"
 #include "pictures/decoders/png_pixels.h"
 #include "pictures/decoders/tiff_pixels.h"
 #include "pictures/decoders/webp_pixels.h"

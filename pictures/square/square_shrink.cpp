@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pictures/decoders/orientation.h"
+#include "pictures/orientation/orientation.h"
 
 SquareShrink::SquareShrink(int width, int height, int orientation, int side)
     : orientation_(orientation), side_(side) {

@@ -20,7 +20,7 @@
 #include "classifier/cross_validation/cost_search.h"
 #include "classifier/cross_validation/fold_training.h"
 #include "classifier/primal/compact_rows.h"
-#include "labels/data_set/stratified_folds.h"
+#include "labels/splitting/stratified_folds.h"
 
 namespace {
 

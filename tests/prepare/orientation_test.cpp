@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pictures/decoders/exif_orientation.h"
-#include "pictures/decoders/orientation.h"
+#include "pictures/orientation/exif_orientation.h"
+#include "pictures/orientation/orientation.h"
 #include "pictures/square/square_picture.h"
 #include "tests/prepare/test_pictures.h"
 

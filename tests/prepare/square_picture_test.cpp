@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "pictures/decoders/picture_header.h"
+#include "pictures/header/picture_header.h"
 #include "pictures/decoders/png_pixels.h"
 #include "pictures/square/square_shrink.h"
 #include "tests/prepare/test_pictures.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pictures/decoders/orientation.h"
+#include "pictures/orientation/orientation.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "pictures/decoders/picture_header.h"
+#include "pictures/header/picture_header.h"
 #include "pictures/square/square_picture.h"
 #include "tests/support/temp_dir.h"
 
