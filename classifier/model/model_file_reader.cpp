@@ -194,6 +194,27 @@ class TokenReader {
     }
   }
 
+  // The next token read by ParseFinite; false for a token it refuses and at
+  // the end of the file, which sets *end. The common token, a number that
+  // from_chars reads up to the blank after it, is read without first finding
+  // its end. Otherwise the token is taken whole and read as before, so the
+  // outcome is ParseFinite's either way.
+  bool NextFinite(double* value, bool* end) {
+    std::size_t begin = 0;
+    while (begin < text_.size() && IsSpace(text_[begin])) ++begin;
+    const char* const first = text_.data() + begin;
+    const char* const last = text_.data() + text_.size();
+    const std::from_chars_result fast = std::from_chars(first, last, *value);
+    if (fast.ec == std::errc() && (fast.ptr == last || IsSpace(*fast.ptr)) &&
+        static_cast<std::size_t>(fast.ptr - first) <= kLongestToken) {
+      text_.remove_prefix(static_cast<std::size_t>(fast.ptr - text_.data()));
+      return std::isfinite(*value);
+    }
+    const std::string_view token = Next();
+    *end = token.empty();
+    return ParseFinite(token, value);
+  }
+
  private:
   TextBlocks blocks_;
   std::string_view text_;
@@ -254,19 +275,22 @@ Malloced<double> ReadWeights(TokenReader* reader, std::size_t count) {
   Malloced<double> weights(static_cast<double*>(std::malloc(sizeof(double) * (room + 1))));
   if (!weights) return nullptr;
   std::size_t filled = 0;
-  for (std::string_view token = reader->Next(); !token.empty(); token = reader->Next()) {
-    if (filled == count) return nullptr;  // more weights than the header's
-    if (filled == room) {
+  bool end = false;
+  for (;;) {
+    if (filled == room && room < count) {
       room = count - room < room ? count : 2 * room;
-      void* grown = std::realloc(weights.get(), sizeof(double) * room);
+      void* grown = std::realloc(weights.get(), sizeof(double) * (room + 1));
       if (grown == nullptr) return nullptr;
       weights.release();
       weights.reset(static_cast<double*>(grown));
     }
-    if (!ParseFinite(token, weights.get() + filled)) return nullptr;
+    // The place beyond the last takes a weight too many.
+    if (!reader->NextFinite(weights.get() + filled, &end)) break;
+    if (filled == count) return nullptr;  // more weights than the header's
     ++filled;
   }
-  if (filled != count) return nullptr;
+  // Stopped by the end of the file, not by a token refused.
+  if (!end || filled != count) return nullptr;
   return weights;
 }
 
