@@ -1,5 +1,6 @@
 #pragma once
-// Reads a whole file into memory in one go.
+// Reads a whole file into memory in one go, or opens it checked alike to be
+// read in parts.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,3 +21,37 @@ enum class FileKinds { kRegularOnly, kPipesToo };
 // max_bytes, reading no further than that.
 ReadFileResult ReadWholeFile(const char* path, std::size_t max_bytes, FileKinds kinds,
                              std::vector<std::uint8_t>* bytes);
+
+// A file opened and checked as ReadWholeFile opens and checks one; closed
+// with the object.
+class OpenedFile {
+ public:
+  OpenedFile() = default;
+  ~OpenedFile();
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+
+  int fd() const { return fd_; }
+  bool regular() const { return regular_; }
+  // Of a regular file, when it was opened.
+  std::uint64_t size() const { return size_; }
+
+ private:
+  friend ReadFileResult OpenFileToRead(const char*, std::size_t, FileKinds, OpenedFile*);
+  int fd_ = -1;
+  bool regular_ = false;
+  std::uint64_t size_ = 0;
+};
+
+// Opens path with the checks and refusals of ReadWholeFile, reading nothing.
+ReadFileResult OpenFileToRead(const char* path, std::size_t max_bytes, FileKinds kinds,
+                              OpenedFile* file);
+
+// The rest of an opened file from its offset (all of it when nothing was
+// read yet), bounded as ReadWholeFile bounds it.
+ReadFileResult ReadRestOfFile(const OpenedFile& file, std::size_t max_bytes,
+                              std::vector<std::uint8_t>* bytes);
+
+// The bytes [offset, offset + count) of an open file, read without moving
+// its offset; false when the file has fewer (it shrank) or cannot be read.
+bool ReadFileAt(int fd, std::uint64_t offset, std::size_t count, std::uint8_t* out);

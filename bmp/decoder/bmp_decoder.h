@@ -1,8 +1,10 @@
 #pragma once
-// Decodes the bytes of a whole BMP file held in memory.
+// Decodes a BMP file: held whole in memory, or read by offset from an open
+// file with only its headers held.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,3 +34,40 @@ DecodedBmp DecodeBmp(const std::uint8_t* data, std::size_t size,
 // file claims.
 DecodedBmp DecodeBmpTopLeft(const std::uint8_t* data, std::size_t size, int columns, int rows,
                             std::uint64_t max_pixels = kMaxBmpPixels);
+
+// A BMP file to decode a row at a time: its first bytes held (at least
+// BmpHeadBytes of them, or all of them), the rest read from fd by offset as
+// needed. With fd < 0, data holds the whole file.
+struct BmpSource {
+  const std::uint8_t* data = nullptr;
+  std::size_t held = 0;    // bytes at data
+  std::uint64_t size = 0;  // of the whole file
+  int fd = -1;             // read with pread; the file offset is left alone
+};
+
+// How many of a file's first bytes (of which first holds count, at least the
+// first 14 when the file has them) a BmpSource must hold: its headers and
+// palette, which end where its pixel data begins.
+std::uint64_t BmpHeadBytes(const std::uint8_t* first, std::size_t count, std::uint64_t file_size);
+
+// A window of the picture as it is shown, rows from the top.
+struct BmpWindow {
+  int left = 0;
+  int top = 0;
+  int width = 1;
+  int height = 1;
+};
+
+struct BmpRows {
+  // Called once the headers are read, with the picture's sides: the window
+  // to decode (at least 1 x 1, within the picture).
+  std::function<BmpWindow(int width, int height)> start;
+  // Row y of the picture within the window: the window's pixels of it, from
+  // its left column on, valid during the call. Each once, in file order.
+  std::function<void(int y, const RGBApixel* pixels)> row;
+};
+
+// The same checks and refusals as DecodeBmp, with only a row of the window
+// held at a time (a run-length file is read whole first). Rows handed over
+// before a refusal are to be discarded. Empty on success.
+std::string DecodeBmpRows(const BmpSource& file, std::uint64_t max_pixels, const BmpRows& rows);

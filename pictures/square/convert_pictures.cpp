@@ -18,8 +18,17 @@ namespace {
 
 ConvertedFile ConvertOne(const std::string& source, const std::string& target, int side,
                          bool* write_failed) {
+  OpenedFile file;
   std::vector<std::uint8_t> bytes;
-  switch (ReadWholeFile(source.c_str(), kMaxPictureFileBytes, FileKinds::kRegularOnly, &bytes)) {
+  ReadFileResult read =
+      OpenFileToRead(source.c_str(), kMaxPictureFileBytes, FileKinds::kRegularOnly, &file);
+  // A large BMP file is decoded from the file, not held whole.
+  const bool rows_from_file =
+      read == ReadFileResult::kOk && file.size() > kHeldBmpBytes && StartsAsBmp(file.fd());
+  if (read == ReadFileResult::kOk && !rows_from_file) {
+    read = ReadRestOfFile(file, kMaxPictureFileBytes, &bytes);
+  }
+  switch (read) {
     case ReadFileResult::kCannotOpen:
       return {FileOutcome::kUnreadable, std::strerror(errno != 0 ? errno : EIO)};
     case ReadFileResult::kTooLarge:
@@ -27,7 +36,9 @@ ConvertedFile ConvertOne(const std::string& source, const std::string& target, i
     case ReadFileResult::kOk:
       break;
   }
-  const SquarePicture picture = MakeSquarePicture(bytes, side);
+  const SquarePicture picture = rows_from_file
+                                    ? MakeSquarePictureOfBmpFile(file.fd(), file.size(), side)
+                                    : MakeSquarePicture(bytes, side);
   switch (picture.failure) {
     case PictureFailure::kNotAPicture:
       return {FileOutcome::kNotAPicture, ""};

@@ -1,8 +1,10 @@
 #include "pictures/square/square_picture.h"
 
+#include <functional>
 #include <memory>
 
 #include "bmp/decoder/bmp_decoder.h"
+#include "bmp/read_whole_file.h"
 #include "pictures/decoders/gif_first_frame.h"
 #include "pictures/decoders/jpeg_pixels.h"
 #include "pictures/decoders/picture_rows.h"
@@ -21,34 +23,26 @@ SquarePicture Failed(PictureFailure failure, std::string reason) {
   return result;
 }
 
-// BMP: the reader the programs use for their own pictures, which holds the
-// picture whole; its square handed over a row at a time.
-bool DecodeBmpFile(const std::vector<std::uint8_t>& bytes, const PictureRows& rows,
-                   std::string* error) {
-  const DecodedBmp decoded = DecodeBmp(bytes.data(), bytes.size(), kMaxPicturePixels);
-  if (!decoded.error.empty()) {
-    *error = decoded.error;
-    return false;
-  }
-  if (decoded.width < 1 || decoded.height < 1 ||
-      decoded.pixels.size() !=
-          static_cast<std::size_t>(decoded.width) * static_cast<std::size_t>(decoded.height)) {
-    return false;
-  }
-  const StoredSquare square = rows.start(decoded.width, decoded.height, 1);
-  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(square.side) * 3);
-  for (int y = square.top; y < square.top + square.side; ++y) {
-    const RGBApixel* row = decoded.pixels.data() +
-                           static_cast<std::size_t>(y) * static_cast<std::size_t>(decoded.width) +
-                           static_cast<std::size_t>(square.left);
-    for (std::size_t x = 0; x < static_cast<std::size_t>(square.side); ++x) {
-      bgr[3 * x] = row[x].Blue;
-      bgr[3 * x + 1] = row[x].Green;
-      bgr[3 * x + 2] = row[x].Red;
+// BMP: the reader the programs use for their own pictures, handing over
+// the square's rows as it decodes them.
+bool DecodeBmpFile(const BmpSource& file, const PictureRows& rows, std::string* error) {
+  std::vector<std::uint8_t> bgr;
+  BmpRows into;
+  into.start = [&rows, &bgr](int width, int height) {
+    const StoredSquare square = rows.start(width, height, 1);
+    bgr.resize(static_cast<std::size_t>(square.side) * 3);
+    return BmpWindow{square.left, square.top, square.side, square.side};
+  };
+  into.row = [&rows, &bgr](int y, const RGBApixel* pixels) {
+    for (std::size_t x = 0; 3 * x < bgr.size(); ++x) {
+      bgr[3 * x] = pixels[x].Blue;
+      bgr[3 * x + 1] = pixels[x].Green;
+      bgr[3 * x + 2] = pixels[x].Red;
     }
     rows.row(y, bgr.data());
-  }
-  return true;
+  };
+  *error = DecodeBmpRows(file, kMaxPicturePixels, into);
+  return error->empty();
 }
 
 bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes, int side,
@@ -72,7 +66,7 @@ bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes,
     case PictureKind::kWebp:
       return DecodeWebp(bytes, kBackground, rows, error);
     case PictureKind::kBmp:
-      return DecodeBmpFile(bytes, rows, error);
+      return DecodeBmpFile({bytes.data(), bytes.size(), bytes.size(), -1}, rows, error);
     case PictureKind::kUnknown:
       break;
   }
@@ -80,10 +74,9 @@ bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes,
   return false;
 }
 
-}  // namespace
-
-SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side) {
-  const PictureHeader header = ReadPictureHeader(bytes);
+// The header's limits checked, then the rows that decode gives shrunk.
+SquarePicture Shrink(const PictureHeader& header, std::uint64_t file_size, int side,
+                     const std::function<bool(const PictureRows&, std::string*)>& decode) {
   if (header.kind == PictureKind::kUnknown) {
     return Failed(PictureFailure::kNotAPicture, "not a picture of a known kind");
   }
@@ -95,9 +88,9 @@ SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side
   if (pixels > kMaxPicturePixels) return Failed(PictureFailure::kTooLarge, sides + " pixels");
   const std::uint64_t per_byte =
       header.kind == PictureKind::kJpeg ? kMaxJpegPixelsPerByte : kMaxPixelsPerByte;
-  if (pixels > per_byte * bytes.size()) {
+  if (pixels > per_byte * file_size) {
     return Failed(PictureFailure::kTooLarge,
-                  sides + " pixels in a file of " + std::to_string(bytes.size()) + " bytes");
+                  sides + " pixels in a file of " + std::to_string(file_size) + " bytes");
   }
   // The decoder names the sides before its first row; the shrink holds
   // only its sums.
@@ -109,10 +102,40 @@ SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side
   };
   rows.row = [&shrink](int y, const std::uint8_t* bgr) { shrink->AddRow(y, bgr); };
   std::string error = "no pixels";
-  if (!Decode(header, bytes, side, rows, &error) || !shrink) {
+  if (!decode(rows, &error) || !shrink) {
     return Failed(PictureFailure::kUndecodable, error);
   }
   SquarePicture result;
   result.pixels = shrink->Result();
   return result;
+}
+
+}  // namespace
+
+SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side) {
+  const PictureHeader header = ReadPictureHeader(bytes);
+  return Shrink(header, bytes.size(), side, [&](const PictureRows& rows, std::string* error) {
+    return Decode(header, bytes, side, rows, error);
+  });
+}
+
+bool StartsAsBmp(int fd) {
+  std::uint8_t first[2];
+  return ReadFileAt(fd, 0, sizeof first, first) && first[0] == 'B' && first[1] == 'M';
+}
+
+SquarePicture MakeSquarePictureOfBmpFile(int fd, std::uint64_t size, int side) {
+  // The headers, then as much more as they say lies before the pixels.
+  std::vector<std::uint8_t> head(static_cast<std::size_t>(BmpHeadBytes(nullptr, 0, size)));
+  bool read = ReadFileAt(fd, 0, head.size(), head.data());
+  if (read) {
+    const std::size_t first = head.size();
+    head.resize(static_cast<std::size_t>(BmpHeadBytes(head.data(), first, size)));
+    read = head.size() <= first || ReadFileAt(fd, first, head.size() - first, head.data() + first);
+  }
+  if (!read) return Failed(PictureFailure::kUndecodable, "file could not be read to its end");
+  const PictureHeader header = ReadPictureHeader(head);
+  return Shrink(header, size, side, [&](const PictureRows& rows, std::string* error) {
+    return DecodeBmpFile({head.data(), head.size(), size, fd}, rows, error);
+  });
 }

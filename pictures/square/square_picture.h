@@ -39,3 +39,15 @@ struct SquarePicture {
 
 // Decoding uses the calling thread only; any number of threads may call it.
 SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side);
+
+// BMP files larger than this are decoded from the file a row at a time, only
+// their headers held, rather than read whole first: their pixels are stored
+// as they are, and such a file is as large as the picture.
+constexpr std::uint64_t kHeldBmpBytes = std::uint64_t{4} << 20;
+
+// Whether the open file fd begins as a BMP file does.
+bool StartsAsBmp(int fd);
+
+// The same of a BMP file of size bytes, read from fd by offset (the file
+// offset is left alone), with the same checks, refusals and pixels.
+SquarePicture MakeSquarePictureOfBmpFile(int fd, std::uint64_t size, int side);

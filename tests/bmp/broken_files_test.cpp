@@ -10,6 +10,7 @@
 #include "bmp/bmp.h"
 #include "bmp/decoder/bmp_decoder.h"
 #include "tests/support/bmp_file_builder.h"
+#include "tests/support/bmp_window.h"
 #include "tests/support/standard_output.h"
 #include "tests/support/temp_dir.h"
 
@@ -308,6 +309,33 @@ TEST_P(BrokenFiles, RefusedWithItsReasonOnOneLineLeavingOnePixel) {
   EXPECT_FALSE(read_part);
   EXPECT_EQ(part.TellWidth(), 1);
   EXPECT_EQ(part.TellHeight(), 1);
+}
+
+// Read a row at a time from the file, with only its head held, or from the
+// bytes held: the same reason.
+TEST_P(BrokenFiles, RefusedAlikeWhenReadARowAtATime) {
+  const Broken& broken = GetParam();
+  EXPECT_EQ(DecodeBmpWindow(broken.file, {0, 0, 1, 1}, true).error, broken.reason);
+  EXPECT_EQ(DecodeBmpWindow(broken.file, {0, 0, 1 << 16, 1 << 16}, false).error, broken.reason);
+}
+
+// A file that shrinks after its head was read is refused, not read past its
+// end.
+TEST(BmpRows, FileCutShortWhileItsRowsAreReadIsRefused) {
+  const std::string file = Rgb24();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+  const std::size_t head = static_cast<std::size_t>(BmpHeadBytes(bytes, 14, file.size()));
+  TempDir dir;
+  const std::string path = dir.Write("picture.bmp", file);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(file.size() - 5)), 0);
+  BmpRows rows;
+  rows.start = [](int width, int height) { return BmpWindow{0, 0, width, height}; };
+  rows.row = [](int, const RGBApixel*) {};
+  EXPECT_EQ(DecodeBmpRows({bytes, head, file.size(), fd}, kMaxBmpPixels, rows),
+            "file could not be read to the end of its pixel data");
+  close(fd);
 }
 
 // The largest picture allowed in a few bytes of run-length data: a part of

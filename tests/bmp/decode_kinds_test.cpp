@@ -14,6 +14,7 @@
 #include "bmp/bmp.h"
 #include "bmp/decoder/bmp_decoder.h"
 #include "tests/support/bmp_file_builder.h"
+#include "tests/support/bmp_window.h"
 #include "tests/support/standard_output.h"
 #include "tests/support/temp_dir.h"
 
@@ -434,6 +435,38 @@ TEST_P(DecodeKinds, TopLeftPartsAgreeWithTheWholePicture) {
     EXPECT_EQ(part_out, whole_out);
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) ASSERT_TRUE(SamePixel(got[i], want[i])) << i;
+  }
+}
+
+// Windows of the picture decoded a row at a time, from the bytes held whole
+// and from the file with only its head held: each row handed over once,
+// every pixel that of the whole picture. Odd left columns start inside a
+// byte of the smaller depths.
+TEST_P(DecodeKinds, WindowsAgreeWithTheWholePictureHeldOrReadFromTheFile) {
+  const Kind& kind = GetParam();
+  const int w = kind.width;
+  const int h = kind.height;
+  const BmpWindow windows[] = {{0, 0, w, h},         {1, 1, w - 2, h - 2}, {w / 2, h / 3, 3, 2},
+                               {w - 1, h - 1, 1, 1}, {3, 0, 5, h},         {5, 2, w, 1}};
+  for (const bool from_file : {false, true}) {
+    for (const BmpWindow& wanted : windows) {
+      SCOPED_TRACE(std::string(from_file ? "file " : "memory ") + std::to_string(wanted.left) +
+                   "," + std::to_string(wanted.top) + " " + std::to_string(wanted.width) + " x " +
+                   std::to_string(wanted.height));
+      const BmpWindowPixels got = DecodeBmpWindow(kind.file, wanted, from_file);
+      ASSERT_EQ(got.error, "");
+      const BmpWindow& window = got.window;
+      EXPECT_EQ(got.times_handed, std::vector<int>(static_cast<std::size_t>(window.height), 1));
+      for (int y = 0; y < window.height; ++y) {
+        for (int x = 0; x < window.width; ++x) {
+          const std::size_t shown =
+              static_cast<std::size_t>((window.top + y) * w + window.left + x);
+          ASSERT_TRUE(SamePixel(got.pixels[static_cast<std::size_t>(y * window.width + x)],
+                                kind.expected[shown]))
+              << x << "," << y;
+        }
+      }
+    }
   }
 }
 

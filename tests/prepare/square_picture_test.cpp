@@ -4,12 +4,17 @@
 
 #include <webp/decode.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "pictures/header/picture_header.h"
 #include "pictures/decoders/png_pixels.h"
 #include "pictures/square/square_shrink.h"
 #include "tests/prepare/test_pictures.h"
+#include "tests/support/bmp_file_builder.h"
+#include "tests/support/temp_dir.h"
 #include "tools/encoders/encoders.h"
 
 namespace {
@@ -59,6 +64,71 @@ TEST(SquarePicture, EveryKindDecodesToTheCentredSquare) {
     ExpectNear(PixelOf(picture, 16, 2, 8), {0, 0, 200}, c.tolerance, c.extension);
     ExpectNear(PixelOf(picture, 16, 13, 8), {200, 0, 0}, c.tolerance, c.extension);
   }
+}
+
+// A BMP file decoded from the file a row at a time, only its headers held,
+// comes out as the same bytes held whole do: the same square or the same
+// refusal.
+TEST(SquarePicture, BmpFilesReadFromTheFileComeOutAsHeld) {
+  const auto noise = [](int x, int y) {
+    const std::uint32_t v = bmp_test::Noise(x, y, 3);
+    return Rgba{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                static_cast<std::uint8_t>(v >> 16), 255};
+  };
+  bmp_test::BmpFile far;  // pixels far past the headers
+  far.width = 9;
+  far.height = 6;
+  far.pixel_data = std::string(5000, '\x7f') + bmp_test::PackRows(9, 6, 24, [](int x, int y) {
+                     return bmp_test::Noise(x, y, 5);
+                   });
+  far.data_offset = 54 + 5000;
+  bmp_test::BmpFile top_down;
+  top_down.width = 7;
+  top_down.height = -5;
+  top_down.bits = 4;
+  top_down.palette = bmp_test::TestPalette(16);
+  top_down.pixel_data = bmp_test::PackRows(7, 5, 4, [](int x, int y) { return (x + 3 * y) & 15; });
+  bmp_test::BmpFile run_length;
+  run_length.width = 6;
+  run_length.height = 4;
+  run_length.bits = 8;
+  run_length.compression = 1;
+  run_length.palette = bmp_test::TestPalette(4);
+  // A row of one colour, a row of two runs, then a move down a row and two
+  // pixels on: the pixels it skips keep colour 0.
+  run_length.pixel_data =
+      std::string("\x06\x01\x00\x00\x03\x02\x03\x03\x00\x00\x00\x02\x02\x01\x02\x01\x00\x01", 18);
+  const std::string landscape = PictureBytes(".bmp", 41, 20, noise);
+  const std::pair<const char*, std::string> cases[] = {
+      {"landscape", landscape},
+      {"portrait", PictureBytes(".bmp", 20, 41, noise)},
+      {"smaller than the side", PictureBytes(".bmp", 5, 7, noise)},
+      {"pixels far past the headers", bmp_test::Build(far)},
+      {"top-down, 4 bits", bmp_test::Build(top_down)},
+      {"run-length", bmp_test::Build(run_length)},
+      {"cut short", landscape.substr(0, landscape.size() * 2 / 3)},
+      {"headers only", landscape.substr(0, 40)},
+  };
+  TempDir dir;
+  for (const auto& [name, bytes] : cases) {
+    const std::string path = dir.Write("picture.bmp", bytes);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(StartsAsBmp(fd)) << name;
+    for (const int side : {4, 16}) {
+      const SquarePicture held = MakeSquarePicture(Bytes(bytes), side);
+      const SquarePicture read = MakeSquarePictureOfBmpFile(fd, bytes.size(), side);
+      EXPECT_EQ(read.failure, held.failure) << name;
+      EXPECT_EQ(read.reason, held.reason) << name;
+      EXPECT_EQ(read.pixels, held.pixels) << name << " " << side;
+    }
+    close(fd);
+  }
+  // Which cases are refused is what the cases are for.
+  EXPECT_EQ(MakeSquarePicture(Bytes(bmp_test::Build(run_length)), 4).failure,
+            PictureFailure::kNone);
+  EXPECT_EQ(MakeSquarePicture(Bytes(landscape.substr(0, landscape.size() * 2 / 3)), 4).failure,
+            PictureFailure::kUndecodable);
 }
 
 TEST(SquarePicture, TransparencyLiesOnWhite) {
