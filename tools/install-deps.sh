@@ -12,8 +12,9 @@ packages=(build-essential cmake pkgconf liblinear-dev liblinear-tools libgtest-d
 # The manual pages' tests: man and groff.
 packages+=(man-db groff-base)
 # prepare's decoders, whose encoders also write the tests' pictures: libspng,
-# TurboJPEG, giflib, libtiff, libwebp.
-packages+=(libspng-dev libturbojpeg0-dev libgif-dev libtiff-dev libwebp-dev)
+# TurboJPEG (and libjpeg's interface of the same library, which libtiff-dev
+# brings anyway), giflib, libtiff, libwebp.
+packages+=(libspng-dev libturbojpeg0-dev libjpeg-dev libgif-dev libtiff-dev libwebp-dev)
 # Open MPI: classify-mpi and its tests under mpirun.
 packages+=(openmpi-bin libopenmpi-dev)
 # classify-mpi on two hosts of network namespaces (tools/cluster_check.sh):

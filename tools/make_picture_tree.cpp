@@ -94,13 +94,15 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path folder = argv[1];
   if (hostile) {
-    // About 2 MB of one scan repeated; 4096 samples per pixel in 1024 strips
-    // of one block; 2^26 one-bit pixels.
+    // About 2 MB of one scan repeated; 500 scans in order over 2^26 pixels;
+    // 4096 samples per pixel in 1024 strips of one block; 2^26 one-bit
+    // pixels.
     const bool written =
         Write(folder / "jpg" / "scans.jpg", JpegWithRepeatedScan(1024, 1024, 50000)) &&
+        Write(folder / "jpg" / "many-scans.jpg", JpegOfManyScans(8192, 8192, 500)) &&
         Write(folder / "tif" / "samples.tif", TiffWithSharedStrips(1024, 1024, 4093)) &&
         Write(folder / "png" / "one-bit.png", OneBitPng(8192, 8192));
-    std::cout << (written ? "3 files\n" : "cannot write\n");
+    std::cout << (written ? "4 files\n" : "cannot write\n");
     return written ? 0 : 1;
   }
   const char* kinds[] = {"png", "jpg", "gif", "tif", "webp", "bmp"};

@@ -3,9 +3,17 @@
 #include <turbojpeg.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "pictures/decoders/jpeg_scans.h"
+
 namespace {
+
+// A progressive file's scans may go over its blocks many times; the usual
+// scripts take under 5 passes, and this many cost a decoder about a second
+// at the largest picture.
+constexpr std::uint64_t kMaxJpegScanPasses = 24;
 
 struct HandleFree {
   void operator()(void* handle) const { tjDestroy(handle); }
@@ -44,6 +52,13 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, int min_side, int* width
                           &colour_space) != 0 ||
       full_width < 1 || full_height < 1) {
     return Fail("a broken JPEG header", error);
+  }
+  const JpegScanWork work = CountJpegScans(bytes);
+  if (work.scan_blocks > kMaxJpegScanPasses * work.frame_blocks) {
+    const std::uint64_t passes = (work.scan_blocks + work.frame_blocks - 1) / work.frame_blocks;
+    return Fail("a JPEG file whose " + std::to_string(work.scans) + " scans go over its pixels " +
+                    std::to_string(passes) + " times",
+                error);
   }
   tjscalingfactor scale{1, 1};
   for (int denominator : {8, 4, 2}) {

@@ -31,9 +31,13 @@ TEST(HostileFiles, AreRefusedForWhatTheyAre) {
   };
   const Case cases[] = {
       // Every scan after the last good one is decoded again in full, unless
-      // the decoder stops.
-      {"a progressive JPEG whose last scan repeats", JpegWithRepeatedScan(64, 64, 600),
+      // the decoder stops; too few to be refused before decoding.
+      {"a progressive JPEG whose last scan repeats", JpegWithRepeatedScan(64, 64, 20),
        "progression"},
+      // Scans each in their right place, 500 of them (as many as the decoder
+      // takes) going over the pixels 167 and a third times.
+      {"a progressive JPEG of 500 scans", JpegOfManyScans(64, 64, 500),
+       "500 scans go over its pixels 168 times"},
       {"a TIFF of 4096 samples per pixel", TiffWithSharedStrips(16, 16, 4093),
        "4096 samples per pixel"},
       {"a TIFF whose strips all hold the same block", TiffWithSharedStrips(64, 64, 0),
@@ -47,6 +51,18 @@ TEST(HostileFiles, AreRefusedForWhatTheyAre) {
         MakeSquarePicture(std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()), 32);
     EXPECT_EQ(picture.failure, PictureFailure::kUndecodable) << c.name;
     EXPECT_NE(picture.reason.find(c.reason), std::string::npos) << c.name << ": " << picture.reason;
+  }
+}
+
+// The same kind of script cut to a few scans, and the scripts that encoders
+// write, are decoded.
+TEST(HostileFiles, ProgressiveJpegOfAFewPassesIsDecoded) {
+  for (const int scans : {10, 67}) {
+    const std::string jpeg = JpegOfManyScans(64, 48, scans);
+    const SquarePicture picture =
+        MakeSquarePicture(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()), 16);
+    ASSERT_EQ(picture.failure, PictureFailure::kNone) << scans << ": " << picture.reason;
+    for (const std::uint8_t sample : picture.pixels) EXPECT_NEAR(sample, 90, 2);
   }
 }
 
