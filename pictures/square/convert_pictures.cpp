@@ -17,7 +17,7 @@
 namespace {
 
 ConvertedFile ConvertOne(const std::string& source, const std::string& target, int side,
-                         bool* write_failed) {
+                         std::mutex* large_decodes, bool* write_failed) {
   OpenedFile file;
   std::vector<std::uint8_t> bytes;
   ReadFileResult read =
@@ -38,7 +38,7 @@ ConvertedFile ConvertOne(const std::string& source, const std::string& target, i
   }
   const SquarePicture picture = rows_from_file
                                     ? MakeSquarePictureOfBmpFile(file.fd(), file.size(), side)
-                                    : MakeSquarePicture(bytes, side);
+                                    : MakeSquarePicture(bytes, side, large_decodes);
   switch (picture.failure) {
     case PictureFailure::kNotAPicture:
       return {FileOutcome::kNotAPicture, ""};
@@ -76,12 +76,14 @@ bool ConvertPictures(const ConversionJob& job, const std::function<void(std::siz
   results->assign(count, ConvertedFile());
   std::atomic<std::size_t> done{0};
   std::mutex failure_lock;  // strerror's text is not the threads' to share
+  std::mutex large_decodes;
   // The first thread reports the progress; a write that fails stops the
   // run, its reason taken before anything else can change errno.
   const auto convert = [&](std::size_t i, int thread) {
     bool write_failed = false;
     try {
-      (*results)[i] = ConvertOne(job.sources[i], job.targets[i], job.side, &write_failed);
+      (*results)[i] =
+          ConvertOne(job.sources[i], job.targets[i], job.side, &large_decodes, &write_failed);
     } catch (const std::exception&) {
       // Within the pixel limit this is a lack of memory: the picture is
       // passed over, the others may still fit.

@@ -7,6 +7,7 @@
 #include "bmp/read_whole_file.h"
 #include "pictures/decoders/gif_first_frame.h"
 #include "pictures/decoders/jpeg_pixels.h"
+#include "pictures/decoders/jpeg_scans.h"
 #include "pictures/decoders/picture_rows.h"
 #include "pictures/header/picture_header.h"
 #include "pictures/decoders/png_pixels.h"
@@ -112,7 +113,26 @@ SquarePicture Shrink(const PictureHeader& header, std::uint64_t file_size, int s
 
 }  // namespace
 
-SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side) {
+std::uint64_t BytesHeldWhole(const std::vector<std::uint8_t>& bytes) {
+  const PictureHeader header = ReadPictureHeader(bytes);
+  switch (header.kind) {
+    case PictureKind::kJpeg: {
+      const JpegScanWork work = CountJpegScans(bytes);
+      return work.scans > 1 ? work.frame_blocks * 64 * 2 : 0;
+    }
+    case PictureKind::kWebp:
+      return std::uint64_t{header.width} * header.height * 4;
+    default:
+      return 0;
+  }
+}
+
+SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side,
+                                std::mutex* large_decodes) {
+  std::unique_lock<std::mutex> turn;
+  if (large_decodes != nullptr && BytesHeldWhole(bytes) > kLargeDecodeBytes) {
+    turn = std::unique_lock<std::mutex>(*large_decodes);
+  }
   const PictureHeader header = ReadPictureHeader(bytes);
   return Shrink(header, bytes.size(), side, [&](const PictureRows& rows, std::string* error) {
     return Decode(header, bytes, side, rows, error);

@@ -8,6 +8,7 @@
 // stage's own; none of them prints anything.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,23 @@ struct SquarePicture {
   std::vector<std::uint8_t> pixels;  // side x side, rows from the top, B G R
 };
 
+// What decoding a file holds beyond a few rows, told from its first bytes
+// before decoding: libjpeg keeps the coefficients of every block of a file
+// of several scans (a progressive one), 2 bytes each; libwebp keeps the
+// decoded part of a picture, and the whole of a lossless one, 4 bytes a
+// pixel. 0 for the kinds decoded a few rows at a time.
+std::uint64_t BytesHeldWhole(const std::vector<std::uint8_t>& bytes);
+
+// Decodes that hold more than this wait for one another: a folder of files
+// that are small but declare large pictures costs one such decode at a
+// time, not one per core.
+constexpr std::uint64_t kLargeDecodeBytes = std::uint64_t{16} << 20;
+
 // Decoding uses the calling thread only; any number of threads may call it.
-SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side);
+// With large_decodes, those decodes that hold more than kLargeDecodeBytes
+// take turns on it.
+SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side,
+                                std::mutex* large_decodes = nullptr);
 
 // BMP files larger than this are decoded from the file a row at a time, only
 // their headers held, rather than read whole first: their pixels are stored

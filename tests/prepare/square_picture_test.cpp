@@ -16,6 +16,7 @@
 #include "tests/support/bmp_file_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/encoders/encoders.h"
+#include "tools/encoders/hostile_files.h"
 
 namespace {
 
@@ -129,6 +130,26 @@ TEST(SquarePicture, BmpFilesReadFromTheFileComeOutAsHeld) {
             PictureFailure::kNone);
   EXPECT_EQ(MakeSquarePicture(Bytes(landscape.substr(0, landscape.size() * 2 / 3)), 4).failure,
             PictureFailure::kUndecodable);
+}
+
+// What a decode holds whole, told before decoding: the coefficients of
+// every block of a JPEG file of several scans, 4 bytes a WebP pixel, nothing
+// for the kinds decoded a few rows at a time.
+TEST(SquarePicture, BytesHeldWholeAreToldFromTheFile) {
+  const std::string progressive = JpegOfManyScans(64, 48, 10);  // 3 x 8 x 6 blocks
+  const std::pair<std::string, std::uint64_t> cases[] = {
+      {PictureBytes(".jpg", 64, 48, Halves), 0},
+      {progressive, 3 * 8 * 6 * 64 * 2},
+      {PictureBytes(".webp", 40, 20, Halves), 40 * 20 * 4},
+      {PictureBytes(".png", 40, 20, Halves), 0},
+      {PictureBytes(".gif", 40, 20, Halves), 0},
+      {PictureBytes(".tif", 40, 20, Halves), 0},
+      {PictureBytes(".bmp", 40, 20, Halves), 0},
+      {"not a picture", 0},
+  };
+  for (const auto& [bytes, held] : cases) {
+    EXPECT_EQ(BytesHeldWhole(Bytes(bytes)), held) << bytes.substr(0, 4);
+  }
 }
 
 TEST(SquarePicture, TransparencyLiesOnWhite) {
