@@ -36,10 +36,13 @@ for deb in "${debs[@]}"; do
   echo "$(basename "$deb"):"
   dpkg-deb -f "$deb" Package Version Architecture Maintainer Depends | sed 's/^/  /'
 done
-# Depends: LIBLINEAR's library from the programs; the MPI package also the
-# programs' package of its very version, mpirun and Open MPI's library.
-dpkg-deb -f "${debs[0]}" Depends | grep -q 'liblinear' ||
-  { echo "${expected[0]} does not depend on LIBLINEAR's library"; exit 1; }
+# Depends: the BLAS that LIBLINEAR (linked into the programs) calls, and
+# prepare's C++ runtime; the MPI package also the programs' package of its
+# very version, mpirun and Open MPI's library.
+for needed in libblas3 libstdc++6; do
+  dpkg-deb -f "${debs[0]}" Depends | grep -q "$needed" ||
+    { echo "${expected[0]} does not depend on $needed"; exit 1; }
+done
 if dpkg-deb -f "${debs[0]}" Depends | grep -q 'mpi'; then
   echo "${expected[0]} depends on Open MPI"
   exit 1

@@ -1,6 +1,7 @@
 #include "classifier/model/model_file_reader.h"
 
 #include <linear.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -266,13 +267,31 @@ bool ReadHeader(TokenReader* reader, std::uintmax_t file_size, Header* header) {
   return seen.size() == 5;
 }
 
+// Room for count doubles from malloc's family, so that free releases it.
+// A large array comes on memory of its own that the kernel may give as
+// huge pages: every weight is written once, and faulting in each fresh
+// 4 kB page costs more than reading the numbers on it.
+double* AllocateWeights(std::size_t count) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  const std::size_t bytes = sizeof(double) * count;
+  if (bytes < kHugePage / 8) return static_cast<double*>(std::malloc(bytes));
+  const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* memory = nullptr;
+  if (posix_memalign(&memory, kHugePage, whole) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+  madvise(memory, whole, MADV_HUGEPAGE);  // a request only: small pages otherwise
+#endif
+  return static_cast<double*>(memory);
+}
+
 // Reads count weights into a malloc'd array that grows with the weights
 // read, so that a count the file does not back allocates little.
 Malloced<double> ReadWeights(TokenReader* reader, std::size_t count) {
   constexpr std::size_t kFirstRoom = std::size_t{1} << 20;
   std::size_t room = count < kFirstRoom ? count : kFirstRoom;
-  // malloc(0) may give nothing, which is no failure.
-  Malloced<double> weights(static_cast<double*>(std::malloc(sizeof(double) * (room + 1))));
+  // One place more than room: malloc(0) may give nothing, which is no
+  // failure.
+  Malloced<double> weights(AllocateWeights(room + 1));
   if (!weights) return nullptr;
   std::size_t filled = 0;
   bool end = false;
