@@ -108,6 +108,9 @@ SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side
     return shrink->Square();
   };
   rows.row = [&shrink](int y, const std::uint8_t* bgr) { shrink->AddRow(y, bgr); };
+  rows.part = [&shrink](int y, int first, int step, const std::uint8_t* bgr) {
+    shrink->AddRowPart(y, first, step, bgr);
+  };
   std::string error = "no pixels";
   if (!Decode(header, bytes, side, rows, &error) || !shrink) {
     return Failed(PictureFailure::kUndecodable, error);
