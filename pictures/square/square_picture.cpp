@@ -57,7 +57,7 @@ bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes,
     case PictureKind::kPng:
       return DecodePng(bytes, kBackground, rows, error);
     case PictureKind::kTiff:
-      return DecodeTiff(bytes, kMaxPicturePixels, kBackground, rows, error);
+      return DecodeTiff(bytes, kMaxPicturePixels, kTiffRunBytes, kBackground, rows, error);
     case PictureKind::kJpeg: {
       // Reduced no further than four times the side: the area average does
       // the rest from there.
