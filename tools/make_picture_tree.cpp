@@ -4,7 +4,8 @@
 //   make_picture_tree FOLDER          ordinary pictures: six kinds, odd and
 //                                     even sides, grey, colour, alpha
 //   make_picture_tree FOLDER --large  one 8192 x 8192 picture (2^26 pixels)
-//                                     of each kind
+//                                     of each kind, and an interlaced PNG
+//                                     and TIFFs of one strip
 //   make_picture_tree FOLDER --hostile  files made to cost a decoder far
 //                                     more than their size
 //
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "bmp/bmp_writer.h"
 #include "tools/encoders/encoders.h"
@@ -139,6 +141,22 @@ int main(int argc, char** argv) {
         ++written;
       }
     }
+  }
+  if (large) {
+    // The layouts that once made a decoder hold the picture whole.
+    const std::vector<std::uint8_t> grey(std::size_t{8192} * 8192, 90);
+    PngLayout png;
+    png.width = png.height = 8192;
+    png.interlaced = true;
+    TiffLayout tiff;
+    tiff.width = tiff.height = tiff.rows_per_strip = 8192;
+    const bool interlaced =
+        Write(folder / "png-interlaced" / "large.png", EncodePngSamples(png, grey));
+    const bool lzw = Write(folder / "tif-one-strip" / "large.tif", EncodeTiffSamples(tiff, grey));
+    tiff.compression = TiffCompression::kDeflate;
+    const bool deflate =
+        Write(folder / "tif-one-strip-deflate" / "large.tif", EncodeTiffSamples(tiff, grey));
+    written += interlaced + lzw + deflate;
   }
   std::cout << written << " pictures\n";
   return 0;
