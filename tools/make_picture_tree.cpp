@@ -5,7 +5,8 @@
 //                                     even sides, grey, colour, alpha
 //   make_picture_tree FOLDER --large  one 8192 x 8192 picture (2^26 pixels)
 //                                     of each kind, and an interlaced PNG
-//                                     and TIFFs of one strip
+//                                     and TIFFs of one strip (grey, and
+//                                     colour in planes)
 //   make_picture_tree FOLDER --hostile  files made to cost a decoder far
 //                                     more than their size
 //
@@ -156,7 +157,13 @@ int main(int argc, char** argv) {
     tiff.compression = TiffCompression::kDeflate;
     const bool deflate =
         Write(folder / "tif-one-strip-deflate" / "large.tif", EncodeTiffSamples(tiff, grey));
-    written += interlaced + lzw + deflate;
+    tiff.compression = TiffCompression::kLzw;
+    tiff.colours = TiffColours::kRgb;
+    tiff.separate_planes = true;
+    const std::vector<std::uint8_t> colour(3 * grey.size(), 90);
+    const bool planes =
+        Write(folder / "tif-one-strip-planes" / "large.tif", EncodeTiffSamples(tiff, colour));
+    written += interlaced + lzw + deflate + planes;
   }
   std::cout << written << " pictures\n";
   return 0;
