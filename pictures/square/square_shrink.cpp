@@ -52,8 +52,9 @@ void SquareShrink::AddRow(int y, const std::uint8_t* bgr) {
 void SquareShrink::AddRowPart(int y, int first, int step, const std::uint8_t* bgr) {
   const int j = y - square_.top;
   if (j < 0 || j >= square_.side || step < 1) return;
-  // The part's first column within the square: offset % step.
-  const int offset = ((first - square_.left) % step + step) % step;
+  // The part's first column within the square.
+  const int from =
+      first >= square_.left ? first - square_.left : ((first - square_.left) % step + step) % step;
   // The row averaged across: at most 255 * square. The sources of an output
   // pixel are consecutive, so those of the part are found by stepping.
   const std::size_t out_row = static_cast<std::size_t>(side_) * 3;
@@ -63,7 +64,8 @@ void SquareShrink::AddRowPart(int y, int first, int step, const std::uint8_t* bg
     const int lowest = weights.front().source;
     const int count = static_cast<int>(weights.size());
     std::uint32_t blue = 0, green = 0, red = 0;
-    for (int k = ((offset - lowest) % step + step) % step; k < count; k += step) {
+    const int begin = from >= lowest ? from - lowest : ((from - lowest) % step + step) % step;
+    for (int k = begin; k < count; k += step) {
       const Weight& weight = weights[static_cast<std::size_t>(k)];
       const std::uint8_t* pixel = bgr + static_cast<std::size_t>(weight.source) * 3;
       blue += pixel[0] * weight.share;
