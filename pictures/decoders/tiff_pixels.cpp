@@ -275,7 +275,7 @@ bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels
       // One colour plane stands for all three.
       std::uint8_t* const green = planes >= 3 ? plane[1] : plane[0];
       std::uint8_t* const blue = planes >= 3 ? plane[2] : plane[0];
-      std::uint8_t* const alpha = planes == 2 || planes == 4 ? plane[planes - 1] : nullptr;
+      std::uint8_t* const alpha = image.alpha != 0 ? plane[planes - 1] : nullptr;
       image.put.separate(&image, raster.data(), 0, 0, width, 1, 0, 0, plane[0], green, blue, alpha);
     }
     return true;
