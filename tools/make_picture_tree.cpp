@@ -4,7 +4,9 @@
 //   make_picture_tree FOLDER          ordinary pictures: six kinds, odd and
 //                                     even sides, grey, colour, alpha
 //   make_picture_tree FOLDER --large  one 8192 x 8192 picture (2^26 pixels)
-//                                     of each kind
+//                                     of each kind, and an interlaced PNG
+//                                     and TIFFs of one strip (grey, and
+//                                     colour in planes)
 //   make_picture_tree FOLDER --hostile  files made to cost a decoder far
 //                                     more than their size
 //
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "bmp/bmp_writer.h"
 #include "tools/encoders/encoders.h"
@@ -141,6 +144,28 @@ int main(int argc, char** argv) {
         ++written;
       }
     }
+  }
+  if (large) {
+    // The layouts that once made a decoder hold the picture whole.
+    const std::vector<std::uint8_t> grey(std::size_t{8192} * 8192, 90);
+    PngLayout png;
+    png.width = png.height = 8192;
+    png.interlaced = true;
+    TiffLayout tiff;
+    tiff.width = tiff.height = tiff.rows_per_strip = 8192;
+    const bool interlaced =
+        Write(folder / "png-interlaced" / "large.png", EncodePngSamples(png, grey));
+    const bool lzw = Write(folder / "tif-one-strip" / "large.tif", EncodeTiffSamples(tiff, grey));
+    tiff.compression = TiffCompression::kDeflate;
+    const bool deflate =
+        Write(folder / "tif-one-strip-deflate" / "large.tif", EncodeTiffSamples(tiff, grey));
+    tiff.compression = TiffCompression::kLzw;
+    tiff.colours = TiffColours::kRgb;
+    tiff.separate_planes = true;
+    const std::vector<std::uint8_t> colour(3 * grey.size(), 90);
+    const bool planes =
+        Write(folder / "tif-one-strip-planes" / "large.tif", EncodeTiffSamples(tiff, colour));
+    written += interlaced + lzw + deflate + planes;
   }
   std::cout << written << " pictures\n";
   return 0;

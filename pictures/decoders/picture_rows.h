@@ -22,6 +22,10 @@ struct PictureRows {
   // Stored row y of the square (each once, in any order): its side pixels
   // of blue, green, red from column left on.
   std::function<void(int y, const std::uint8_t* bgr)> row;
+  // Part of stored row y, for the decoders that give a row in passes: laid
+  // out as for row, only the pixels at stored columns first, first + step,
+  // first + 2 * step, ... count. The parts of a row cover it once.
+  std::function<void(int y, int first, int step, const std::uint8_t* bgr)> part;
 };
 
 // For the decoders that hold a picture whole (width x height, rows of blue,

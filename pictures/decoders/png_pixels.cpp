@@ -56,24 +56,21 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
   const int width = static_cast<int>(header.width);
   const int height = static_cast<int>(header.height);
   const std::size_t row_size = size / header.height;
-  std::vector<std::uint8_t> decoded;
-  if (header.interlace_method != SPNG_INTERLACE_NONE) {
-    // The passes fill every row a bit at a time: the whole picture first.
-    decoded.resize(size);
-    code = spng_decode_image(context.get(), decoded.data(), decoded.size(), format, flags);
-    if (code != 0) return Fail(code, error);
-  } else {
-    // Row by row: only one row of the picture is held.
-    code = spng_decode_image(context.get(), nullptr, 0, format, flags | SPNG_DECODE_PROGRESSIVE);
-    if (code != 0) return Fail(code, error);
-    decoded.resize(row_size);
-  }
+  // Row by row, an interlaced picture pass by pass: spng places a pass's
+  // pixels at their own columns of a whole row, so only one row is held.
+  code = spng_decode_image(context.get(), nullptr, 0, format, flags | SPNG_DECODE_PROGRESSIVE);
+  if (code != 0) return Fail(code, error);
+  std::vector<std::uint8_t> decoded(row_size);
   const StoredSquare square = rows.start(width, height, orientation);
   std::vector<std::uint8_t> bgr(static_cast<std::size_t>(square.side) * 3);
-  auto give = [&](int y, const std::uint8_t* row) {
+  // The square's pixels of row y at columns first, first + step, ...
+  auto give = [&](int y, int first, int step) {
     if (y < square.top || y >= square.top + square.side) return;
-    for (int x = 0; x < square.side; ++x) {
-      const std::uint8_t* in = row + static_cast<std::size_t>(square.left + x) * channels;
+    const int skipped = square.left - first;
+    const int start = skipped <= 0 ? -skipped : (step - skipped % step) % step;
+    for (int x = start; x < square.side; x += step) {
+      const std::uint8_t* in =
+          decoded.data() + static_cast<std::size_t>(square.left + x) * channels;
       std::uint8_t* out = bgr.data() + 3 * static_cast<std::size_t>(x);
       if (plain) {
         out[0] = in[2];
@@ -87,13 +84,16 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
         out[2] = OverBackground(in[0], in[3], background);
       }
     }
-    rows.row(y, bgr.data());
+    if (step == 1) {
+      rows.row(y, bgr.data());
+    } else {
+      rows.part(y, first, step, bgr.data());
+    }
   };
-  if (header.interlace_method != SPNG_INTERLACE_NONE) {
-    for (int y = 0; y < height; ++y)
-      give(y, decoded.data() + static_cast<std::size_t>(y) * row_size);
-    return true;
-  }
+  const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
+  // Adam7: the first column and the column step of each pass.
+  constexpr int kPassFirst[7] = {0, 4, 0, 2, 0, 1, 0};
+  constexpr int kPassStep[7] = {8, 8, 4, 4, 2, 2, 1};
   // Every row is decoded, those outside the square too: a file cut short
   // is refused wherever it ends.
   do {
@@ -101,7 +101,10 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
     code = spng_get_row_info(context.get(), &info);
     if (code != 0) break;
     code = spng_decode_row(context.get(), decoded.data(), decoded.size());
-    if (code == 0 || code == SPNG_EOI) give(static_cast<int>(info.row_num), decoded.data());
+    if (code != 0 && code != SPNG_EOI) break;
+    const int pass = interlaced ? info.pass : 6;
+    if (pass < 0 || pass > 6) return Fail(SPNG_EINTERNAL, error);
+    give(static_cast<int>(info.row_num), kPassFirst[pass], kPassStep[pass]);
   } while (code == 0);
   if (code != SPNG_EOI) return Fail(code, error);
   return true;

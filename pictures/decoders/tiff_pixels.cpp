@@ -18,13 +18,13 @@ constexpr tmsize_t kMaxSingleAllocation = tmsize_t{512} << 20;
 constexpr std::uint16_t kMaxSamplesPerPixel = 5;
 // Strips or tiles: a 2^26-pixel picture of one row a strip has 8192.
 constexpr std::uint32_t kMaxPieces = std::uint32_t{1} << 20;
-// The pixels of a run of rows read at once, unless one strip holds more.
-constexpr std::size_t kRunBytes = std::size_t{4} << 20;
+// Colour, black (as libtiff reads CMYK in planes) and alpha planes.
+constexpr int kMaxPlanesRead = 4;
 
+// One handle's place in the file.
 struct MemoryFile {
   const std::vector<std::uint8_t>* bytes;
   toff_t offset;
-  std::string first_error;
 };
 
 tmsize_t ReadMemory(thandle_t handle, void* out, tmsize_t count) {
@@ -65,12 +65,13 @@ int MapNothing(thandle_t, void**, toff_t*) {
 
 void UnmapNothing(thandle_t, void*, toff_t) {}
 
+// The first message of any handle on the file.
 int KeepFirstError(TIFF*, void* user_data, const char* module, const char* format, va_list args) {
-  auto* file = static_cast<MemoryFile*>(user_data);
-  if (file->first_error.empty()) {
+  auto* first_error = static_cast<std::string*>(user_data);
+  if (first_error->empty()) {
     char text[256];
     std::vsnprintf(text, sizeof text, format, args);
-    file->first_error = std::string(module != nullptr ? module : "TIFF") + ": " + text;
+    *first_error = std::string(module != nullptr ? module : "TIFF") + ": " + text;
   }
   return 1;  // handled: the global handlers print nothing
 }
@@ -89,6 +90,14 @@ struct TiffClose {
 struct ImageEnd {
   void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
 };
+
+using TiffHandle = std::unique_ptr<TIFF, TiffClose>;
+
+TiffHandle OpenTiff(MemoryFile* file, TIFFOpenOptions* options) {
+  return TiffHandle(TIFFClientOpenExt("picture", "rm", file, ReadMemory, WriteNothing, SeekMemory,
+                                      CloseMemory, SizeOfMemory, MapNothing, UnmapNothing,
+                                      options));
+}
 
 // The rows decoded together: a strip, or a row of tiles.
 std::uint32_t RowsPerUnit(TIFF* tiff, std::uint32_t lines) {
@@ -135,34 +144,66 @@ bool WorkIsBounded(TIFF* tiff, std::size_t file_size, std::string* refusal) {
   return true;
 }
 
-bool Fail(const MemoryFile& file, const char* fallback, std::string* error) {
-  *error = file.first_error.empty() ? fallback : file.first_error;
+bool Fail(const std::string& first_error, const char* fallback, std::string* error) {
+  *error = first_error.empty() ? fallback : first_error;
   return false;
+}
+
+// Whether libtiff reads the rows one at a time: in strips, and neither JPEG
+// (whose colour is converted while decoding) nor subsampled YCbCr (whose
+// scanline is a row of blocks).
+bool ReadsScanlines(TIFF* tiff) {
+  if (TIFFIsTiled(tiff)) return false;
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  if (compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG) return false;
+  std::uint16_t photometric = 0;
+  if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 1 &&
+      photometric == PHOTOMETRIC_YCBCR) {
+    std::uint16_t across = 1;
+    std::uint16_t down = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_YCBCRSUBSAMPLING, &across, &down);
+    return across == 1 && down == 1;
+  }
+  return true;
+}
+
+// The sample planes libtiff's conversion takes, as it reads them for a
+// picture in planes: one or three of colour, then alpha (or black) when it
+// uses one; a single one for contiguous samples.
+int PlanesRead(const TIFFRGBAImage& image) {
+  if (image.isContig) return 1;
+  const bool one_colour = image.photometric == PHOTOMETRIC_MINISWHITE ||
+                          image.photometric == PHOTOMETRIC_MINISBLACK ||
+                          image.photometric == PHOTOMETRIC_PALETTE;
+  return (one_colour ? 1 : 3) + (image.alpha != 0 ? 1 : 0);
 }
 
 }  // namespace
 
 bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels,
-                std::uint8_t background, const PictureRows& rows, std::string* error) {
-  MemoryFile file{&bytes, 0, ""};
+                std::size_t run_bytes, std::uint8_t background, const PictureRows& rows,
+                std::string* error) {
+  std::string first_error;
+  MemoryFile file{&bytes, 0};
   std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
-  if (!options) return Fail(file, "not enough memory", error);
+  if (!options) return Fail(first_error, "not enough memory", error);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
-  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepFirstError, &file);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, &file);
-  std::unique_ptr<TIFF, TiffClose> tiff(
-      TIFFClientOpenExt("picture", "rm", &file, ReadMemory, WriteNothing, SeekMemory, CloseMemory,
-                        SizeOfMemory, MapNothing, UnmapNothing, options.get()));
-  if (!tiff) return Fail(file, "not a readable TIFF file", error);
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepFirstError, &first_error);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
+  TiffHandle tiff = OpenTiff(&file, options.get());
+  if (!tiff) return Fail(first_error, "not a readable TIFF file", error);
   std::uint32_t columns = 0;
   std::uint32_t lines = 0;
   TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &columns);
   TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &lines);
   if (columns == 0 || lines == 0 || static_cast<std::uint64_t>(columns) * lines > max_pixels) {
-    return Fail(file, "a TIFF directory of no or too many pixels", error);
+    return Fail(first_error, "a TIFF directory of no or too many pixels", error);
   }
   std::string refusal;
-  if (!WorkIsBounded(tiff.get(), bytes.size(), &refusal)) return Fail(file, refusal.c_str(), error);
+  if (!WorkIsBounded(tiff.get(), bytes.size(), &refusal)) {
+    return Fail(first_error, refusal.c_str(), error);
+  }
   // The rows are read as stored and turned with the other kinds' pictures:
   // libtiff's own reading would only flip them.
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
@@ -174,7 +215,7 @@ bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels
       TIFFRGBAImageBegin(&image, tiff.get(), 1, message) != 1) {
     // As libtiff's whole-picture reading reports it.
     TIFFErrorExtR(tiff.get(), TIFFFileName(tiff.get()), "%s", message);
-    return Fail(file, "a broken or truncated TIFF file", error);
+    return Fail(first_error, "a broken or truncated TIFF file", error);
   }
   std::unique_ptr<TIFFRGBAImage, ImageEnd> image_end(&image);
   image.req_orientation = ORIENTATION_TOPLEFT;
@@ -182,23 +223,67 @@ bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels
       rows.start(static_cast<int>(columns), static_cast<int>(lines), orientation);
 
   // The square's rows in runs of whole strips (or tiles), so that no strip is
-  // decoded twice, and of no more than a few megabytes when strips allow.
+  // decoded twice, and of no more than run_bytes when strips allow.
   // Whole rows: libtiff places the samples of a run that starts past the
   // first column wrongly unless they are 8-bit and contiguous.
   const std::uint32_t unit = RowsPerUnit(tiff.get(), lines);
   const std::uint32_t width = columns;
   const std::uint32_t budget_rows =
-      std::max<std::uint32_t>(1, static_cast<std::uint32_t>(kRunBytes / (4 * std::size_t{width})));
-  const std::uint32_t run = unit >= budget_rows ? unit : unit * (budget_rows / unit);
+      std::max<std::uint32_t>(1, static_cast<std::uint32_t>(run_bytes / (4 * std::size_t{width})));
+  // A strip beyond the budget is read a row at a time, converted by the
+  // same routine libtiff's reading of a run would use.
+  const bool by_row = unit > budget_rows && ReadsScanlines(tiff.get());
+  const std::uint32_t run = by_row ? 1 : unit >= budget_rows ? unit : unit * (budget_rows / unit);
+  const std::uint32_t begin = static_cast<std::uint32_t>(square.top) / unit * unit;
   const std::uint32_t end = static_cast<std::uint32_t>(square.top + square.side);
+  // Every row of the strips the square touches, as when they are read whole.
+  const std::uint32_t last = by_row ? std::min(lines, (end + unit - 1) / unit * unit) : end;
   std::vector<std::uint32_t> raster(static_cast<std::size_t>(run) * width);
   std::vector<std::uint8_t> bgr(static_cast<std::size_t>(square.side) * 3);
-  for (std::uint32_t first = static_cast<std::uint32_t>(square.top) / unit * unit; first < end;
-       first += run) {
+
+  // Each plane read on its own handle, so that moving between the planes'
+  // strips never starts one over.
+  const int planes = by_row ? PlanesRead(image) : 0;
+  const tmsize_t scanline = by_row ? TIFFScanlineSize(tiff.get()) : 0;
+  if (by_row && scanline <= 0) return Fail(first_error, "a broken or truncated TIFF file", error);
+  std::vector<std::uint8_t> lines_read(static_cast<std::size_t>(scanline) *
+                                       static_cast<std::size_t>(planes));
+  MemoryFile plane_files[kMaxPlanesRead];
+  TiffHandle plane_handles[kMaxPlanesRead];
+  TIFF* plane_tiffs[kMaxPlanesRead] = {tiff.get()};
+  for (int p = 1; p < planes; ++p) {
+    plane_files[p] = MemoryFile{&bytes, 0};
+    plane_handles[p] = OpenTiff(&plane_files[p], options.get());
+    if (!plane_handles[p]) return Fail(first_error, "not a readable TIFF file", error);
+    plane_tiffs[p] = plane_handles[p].get();
+  }
+  auto read_run = [&](std::uint32_t first, std::uint32_t count) {
+    if (!by_row) {
+      image.row_offset = static_cast<int>(first);
+      return TIFFRGBAImageGet(&image, raster.data(), width, count) == 1;
+    }
+    std::uint8_t* plane[kMaxPlanesRead] = {};
+    for (int p = 0; p < planes; ++p) {
+      plane[p] = lines_read.data() + static_cast<std::size_t>(p) * scanline;
+      if (TIFFReadScanline(plane_tiffs[p], plane[p], first, static_cast<std::uint16_t>(p)) != 1) {
+        return false;
+      }
+    }
+    if (image.isContig) {
+      image.put.contig(&image, raster.data(), 0, 0, width, 1, 0, 0, plane[0]);
+    } else {
+      // One colour plane stands for all three.
+      std::uint8_t* const green = planes >= 3 ? plane[1] : plane[0];
+      std::uint8_t* const blue = planes >= 3 ? plane[2] : plane[0];
+      std::uint8_t* const alpha = image.alpha != 0 ? plane[planes - 1] : nullptr;
+      image.put.separate(&image, raster.data(), 0, 0, width, 1, 0, 0, plane[0], green, blue, alpha);
+    }
+    return true;
+  };
+  for (std::uint32_t first = begin; first < last; first += run) {
     const std::uint32_t count = std::min(run, lines - first);
-    image.row_offset = static_cast<int>(first);
-    if (TIFFRGBAImageGet(&image, raster.data(), width, count) != 1) {
-      return Fail(file, "a broken or truncated TIFF file", error);
+    if (!read_run(first, count)) {
+      return Fail(first_error, "a broken or truncated TIFF file", error);
     }
     for (std::uint32_t r = 0; r < count; ++r) {
       const std::uint32_t y = first + r;

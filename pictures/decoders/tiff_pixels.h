@@ -4,16 +4,23 @@
 // kind. Its messages are kept with
 // the picture, never printed, and its allocations are bounded.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "pictures/decoders/picture_rows.h"
 
-// The first directory's rows given to rows as stored, a few strips or tiles
-// at a time, transparency laid over the background, with its Orientation
+// The decoded pixels held at once (4 bytes each), unless a strip or tile
+// row needs more and cannot be read a row at a time.
+constexpr std::size_t kTiffRunBytes = std::size_t{4} << 20;
+
+// The first directory's rows given to rows as stored, in runs of strips or
+// tiles of at most run_bytes of pixels, or a row at a time when one strip
+// is larger; transparency laid over the background, with its Orientation
 // tag (1 without one). Pictures of more samples per pixel than colour,
 // black and alpha, and files whose strips share their data, are refused.
 // False with the reason in *error.
 bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels,
-                std::uint8_t background, const PictureRows& rows, std::string* error);
+                std::size_t run_bytes, std::uint8_t background, const PictureRows& rows,
+                std::string* error);

@@ -52,7 +52,7 @@ bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes,
     case PictureKind::kPng:
       return DecodePng(bytes, kBackground, rows, error);
     case PictureKind::kTiff:
-      return DecodeTiff(bytes, kMaxPicturePixels, kBackground, rows, error);
+      return DecodeTiff(bytes, kMaxPicturePixels, kTiffRunBytes, kBackground, rows, error);
     case PictureKind::kJpeg: {
       // Reduced no further than four times the side: the area average does
       // the rest from there.
@@ -102,6 +102,9 @@ SquarePicture Shrink(const PictureHeader& header, std::uint64_t file_size, int s
     return shrink->Square();
   };
   rows.row = [&shrink](int y, const std::uint8_t* bgr) { shrink->AddRow(y, bgr); };
+  rows.part = [&shrink](int y, int first, int step, const std::uint8_t* bgr) {
+    shrink->AddRowPart(y, first, step, bgr);
+  };
   std::string error = "no pixels";
   if (!decode(rows, &error) || !shrink) {
     return Failed(PictureFailure::kUndecodable, error);

@@ -46,14 +46,27 @@ SquareShrink::SquareShrink(int width, int height, int orientation, int side)
 }
 
 void SquareShrink::AddRow(int y, const std::uint8_t* bgr) {
+  AddRowPart(y, square_.left, 1, bgr);
+}
+
+void SquareShrink::AddRowPart(int y, int first, int step, const std::uint8_t* bgr) {
   const int j = y - square_.top;
-  if (j < 0 || j >= square_.side) return;
-  // The row averaged across: at most 255 * square.
+  if (j < 0 || j >= square_.side || step < 1) return;
+  // The part's first column within the square.
+  const int from =
+      first >= square_.left ? first - square_.left : ((first - square_.left) % step + step) % step;
+  // The row averaged across: at most 255 * square. The sources of an output
+  // pixel are consecutive, so those of the part are found by stepping.
   const std::size_t out_row = static_cast<std::size_t>(side_) * 3;
   std::vector<std::uint32_t> across(out_row);
   for (int x = 0; x < side_; ++x) {
+    const std::vector<Weight>& weights = overlaps_[static_cast<std::size_t>(x)];
+    const int lowest = weights.front().source;
+    const int count = static_cast<int>(weights.size());
     std::uint32_t blue = 0, green = 0, red = 0;
-    for (const Weight& weight : overlaps_[static_cast<std::size_t>(x)]) {
+    const int begin = from >= lowest ? from - lowest : ((from - lowest) % step + step) % step;
+    for (int k = begin; k < count; k += step) {
+      const Weight& weight = weights[static_cast<std::size_t>(k)];
       const std::uint8_t* pixel = bgr + static_cast<std::size_t>(weight.source) * 3;
       blue += pixel[0] * weight.share;
       green += pixel[1] * weight.share;

@@ -34,6 +34,10 @@ class SquareShrink {
   // Stored row y: the square's pixels, from its left column on. Rows
   // outside the square are passed over.
   void AddRow(int y, const std::uint8_t* bgr);
+  // Part of stored row y, laid out as AddRow takes it: only the pixels at
+  // stored columns first, first + step, first + 2 * step, ... are read (an
+  // interlaced pass). The parts of a row, each added once, sum to the row.
+  void AddRowPart(int y, int first, int step, const std::uint8_t* bgr);
   // side x side pixels, upright, rows from the top, blue green red in each.
   std::vector<std::uint8_t> Result() const;
 

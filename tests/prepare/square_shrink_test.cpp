@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pictures/orientation/orientation.h"
@@ -112,6 +113,54 @@ TEST(SquareShrink, RowsAsStoredGiveTheSquareOfThePictureShownUpright) {
             << s.width << " x " << s.height << " orientation " << orientation << " side " << side;
       }
     }
+  }
+}
+
+TEST(SquareShrink, RowsAddedInPartsCountTheirPartsPixelsOnly) {
+  // Each row given in parts of every step-th column, the parts starting
+  // left of the square, at its left column or inside it: the square of the
+  // picture whose other columns are black. Only the part's columns may be
+  // read, the others holding 255.
+  struct Case {
+    int width, height, side;
+    std::vector<std::pair<int, int>> parts;  // first column, step
+  };
+  const Case cases[] = {
+      {40, 17, 5, {{16, 3}}},  // left 11: a part from further in than its step
+      {37, 23, 16, {{0, 8}, {4, 8}, {2, 4}, {1, 2}}},  // as Adam7's columns, left 7
+      {23, 37, 7, {{0, 3}, {1, 3}, {2, 3}}},           // left 0
+      {40, 17, 5, {{11, 2}, {12, 2}}},                 // left 11, the first inside
+      {9, 6, 16, {{1, 1}}},  // one part from the left column, 1: the whole row
+      {12, 5, 3, {{3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5}}},  // a step beyond the square
+  };
+  std::uint32_t state = 777;
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> stored(static_cast<std::size_t>(c.width) * c.height * 3);
+    for (std::uint8_t& byte : stored) {
+      state = state * 1103515245u + 12345u;
+      byte = static_cast<std::uint8_t>(state >> 16);
+    }
+    std::vector<std::uint8_t> black_elsewhere(stored.size(), 0);
+    SquareShrink shrink(c.width, c.height, 1, c.side);
+    const StoredSquare square = shrink.Square();
+    std::vector<std::uint8_t> part(static_cast<std::size_t>(square.side) * 3);
+    for (int y = 0; y < c.height; ++y) {
+      for (const auto& [first, step] : c.parts) {
+        for (int x = 0; x < square.side; ++x) {
+          const int column = square.left + x;
+          const bool in_part = column >= first && (column - first) % step == 0;
+          for (int k = 0; k < 3; ++k) {
+            const std::size_t at = (static_cast<std::size_t>(y) * c.width + column) * 3 + k;
+            part[3 * x + k] = in_part ? stored[at] : 255;
+            if (in_part) black_elsewhere[at] = stored[at];
+          }
+        }
+        shrink.AddRowPart(y, first, step, part.data());
+      }
+    }
+    const BgrView view{black_elsewhere.data(), c.width, c.height,
+                       static_cast<std::size_t>(c.width) * 3};
+    EXPECT_EQ(shrink.Result(), ShrinkCentredSquare(view, c.side)) << c.width << " x " << c.height;
   }
 }
 

@@ -35,6 +35,20 @@ std::string ExifOrientationBlock(int orientation);
 // Grey, colour or colour with alpha, as the raster has it.
 std::string EncodePng(const Raster& raster);
 
+// A PNG of any colour type and depth, its samples as the file keeps them
+// (rows from the top, packed below 8 bits, 16-bit ones big-endian), the
+// rows in order or interlaced (Adam7).
+struct PngLayout {
+  int width = 0;
+  int height = 0;
+  int colour_type = 0;  // 0 grey, 2 colour, 3 palette, 4 grey and alpha, 6 colour and alpha
+  int bit_depth = 8;
+  bool interlaced = false;
+  std::vector<std::uint8_t> palette;  // red, green, blue of each entry
+  int orientation = 1;
+};
+std::string EncodePngSamples(const PngLayout& layout, const std::vector<std::uint8_t>& samples);
+
 // One-bit grey, every pixel black: the fewest bytes for the most pixels.
 std::string EncodeBlackOneBitPng(int width, int height);
 
@@ -55,6 +69,25 @@ std::string EncodeLossyWebp(const Raster& raster, int quality);
 // unassociated extra sample; the channels of a pixel side by side or each
 // in its own plane.
 std::string EncodeTiff(const Raster& raster, bool separate_planes = false);
+
+// A TIFF of any common layout, its samples as the file keeps them: each
+// plane's rows from the top (one plane when contiguous), packed below 8
+// bits, 16-bit ones in the machine's order.
+enum class TiffCompression { kNone, kLzw, kDeflate };
+enum class TiffColours { kGrey, kPalette, kRgb };
+struct TiffLayout {
+  int width = 0;
+  int height = 0;
+  int bits_per_sample = 8;
+  TiffColours colours = TiffColours::kGrey;
+  bool alpha = false;  // an unassociated alpha sample after the colour
+  bool separate_planes = false;
+  TiffCompression compression = TiffCompression::kLzw;  // with the horizontal predictor
+  int rows_per_strip = 0;                               // 0: libtiff's choice
+  std::vector<std::uint16_t> colour_map;                // palette: all reds, all greens, all blues
+  int orientation = 1;
+};
+std::string EncodeTiffSamples(const TiffLayout& layout, const std::vector<std::uint8_t>& samples);
 
 // GIF89a whose palette holds the colours met in their order (at most 256,
 // or nothing is made); with alpha, fully transparent pixels become one

@@ -61,45 +61,62 @@ void Unmap(thandle_t, void*, toff_t) {}
 
 }  // namespace
 
-std::string EncodeTiff(const Raster& raster, bool separate_planes) {
-  if (!IsWhole(raster) || raster.channels == 2 || raster.channels > 4) return {};
+std::string EncodeTiffSamples(const TiffLayout& layout, const std::vector<std::uint8_t>& samples) {
+  const int colours = layout.colours == TiffColours::kRgb ? 3 : 1;
+  const int channels = colours + (layout.alpha ? 1 : 0);
+  const int planes = layout.separate_planes ? channels : 1;
+  const int per_row = layout.separate_planes ? 1 : channels;
+  if (layout.width <= 0 || layout.height <= 0) return {};
+  const std::size_t row_size =
+      (static_cast<std::size_t>(layout.width) * per_row * layout.bits_per_sample + 7) / 8;
+  if (samples.size() != row_size * layout.height * planes) return {};
+  if (layout.colours == TiffColours::kPalette &&
+      layout.colour_map.size() != (std::size_t{3} << layout.bits_per_sample)) {
+    return {};
+  }
   MemoryFile file;
   std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(
       TIFFClientOpen("memory", "w", &file, Read, Write, Seek, Close, Size, Map, Unmap), TIFFClose);
   if (!tiff) return {};
   TIFF* t = tiff.get();
-  const bool colour = raster.channels >= 3;
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(raster.width));
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(raster.height));
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, raster.channels);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, colour ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(layout.width));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(layout.height));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, layout.bits_per_sample);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, channels);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
+               layout.colours == TiffColours::kRgb       ? PHOTOMETRIC_RGB
+               : layout.colours == TiffColours::kPalette ? PHOTOMETRIC_PALETTE
+                                                         : PHOTOMETRIC_MINISBLACK);
   TIFFSetField(t, TIFFTAG_PLANARCONFIG,
-               separate_planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-  TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
-  if (raster.orientation != 1) {
-    TIFFSetField(t, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(raster.orientation));
+               layout.separate_planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+  if (layout.compression != TiffCompression::kNone) {
+    TIFFSetField(
+        t, TIFFTAG_COMPRESSION,
+        layout.compression == TiffCompression::kLzw ? COMPRESSION_LZW : COMPRESSION_ADOBE_DEFLATE);
+    // The predictor works on whole samples of 8 bits or more.
+    if (layout.bits_per_sample >= 8) TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
   }
-  if (raster.channels == 4) {
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP,
+               layout.rows_per_strip > 0 ? static_cast<std::uint32_t>(layout.rows_per_strip)
+                                         : TIFFDefaultStripSize(t, 0));
+  if (layout.orientation != 1) {
+    TIFFSetField(t, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(layout.orientation));
+  }
+  if (layout.alpha) {
     const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
   }
-  const std::size_t row_size = static_cast<std::size_t>(raster.width) * raster.channels;
-  // libtiff's predictor works on the row in place. Separate planes: each
-  // channel's rows in turn.
-  const int planes = separate_planes ? raster.channels : 1;
-  const std::size_t plane_row = separate_planes ? raster.width : row_size;
-  std::vector<std::uint8_t> row(plane_row);
+  if (layout.colours == TiffColours::kPalette) {
+    const std::size_t entries = std::size_t{1} << layout.bits_per_sample;
+    std::vector<std::uint16_t> map = layout.colour_map;
+    TIFFSetField(t, TIFFTAG_COLORMAP, map.data(), map.data() + entries, map.data() + 2 * entries);
+  }
+  // libtiff's predictor works on the row in place.
+  std::vector<std::uint8_t> row(row_size);
   for (int plane = 0; plane < planes; ++plane) {
-    for (int y = 0; y < raster.height; ++y) {
-      const std::uint8_t* from = raster.samples.data() + y * row_size;
-      if (separate_planes) {
-        for (int x = 0; x < raster.width; ++x) row[x] = from[x * raster.channels + plane];
-      } else {
-        std::memcpy(row.data(), from, row_size);
-      }
+    for (int y = 0; y < layout.height; ++y) {
+      const std::size_t at = (static_cast<std::size_t>(plane) * layout.height + y) * row_size;
+      std::memcpy(row.data(), samples.data() + at, row_size);
       if (TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y),
                             static_cast<std::uint16_t>(plane)) != 1)
         return {};
@@ -108,4 +125,25 @@ std::string EncodeTiff(const Raster& raster, bool separate_planes) {
   if (TIFFFlush(t) != 1) return {};
   tiff.reset();
   return file.bytes;
+}
+
+std::string EncodeTiff(const Raster& raster, bool separate_planes) {
+  if (!IsWhole(raster) || raster.channels == 2 || raster.channels > 4) return {};
+  TiffLayout layout;
+  layout.width = raster.width;
+  layout.height = raster.height;
+  layout.colours = raster.channels >= 3 ? TiffColours::kRgb : TiffColours::kGrey;
+  layout.alpha = raster.channels == 4;
+  layout.separate_planes = separate_planes;
+  layout.orientation = raster.orientation;
+  if (!separate_planes) return EncodeTiffSamples(layout, raster.samples);
+  // Each channel's rows in turn.
+  const std::size_t pixels = static_cast<std::size_t>(raster.width) * raster.height;
+  std::vector<std::uint8_t> planes(raster.samples.size());
+  for (std::size_t i = 0; i < pixels; ++i) {
+    for (int c = 0; c < raster.channels; ++c) {
+      planes[c * pixels + i] = raster.samples[i * raster.channels + c];
+    }
+  }
+  return EncodeTiffSamples(layout, planes);
 }
