@@ -10,10 +10,10 @@
 
 namespace {
 
-// A progressive file's scans may go over its blocks many times; the usual
-// scripts take under 5 passes, and this many cost a decoder about a second
-// at the largest picture.
-constexpr std::uint64_t kMaxJpegScanPasses = 24;
+// A progressive file's scans may go over its blocks many times; encoders'
+// scripts take under 5 passes, and this many cost the decoder about a
+// second at the largest picture.
+constexpr std::uint64_t kMaxJpegScanPasses = 16;
 
 struct HandleFree {
   void operator()(void* handle) const { tjDestroy(handle); }

@@ -54,10 +54,10 @@ TEST(HostileFiles, AreRefusedForWhatTheyAre) {
   }
 }
 
-// The same kind of script cut to a few scans, and the scripts that encoders
-// write, are decoded.
+// The same kind of script cut to a few scans is decoded: 46 scans go over
+// the pixels 16 times, the most taken.
 TEST(HostileFiles, ProgressiveJpegOfAFewPassesIsDecoded) {
-  for (const int scans : {10, 67}) {
+  for (const int scans : {10, 46}) {
     const std::string jpeg = JpegOfManyScans(64, 48, scans);
     const SquarePicture picture =
         MakeSquarePicture(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()), 16);
