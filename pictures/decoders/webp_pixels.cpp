@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "pictures/orientation/exif_orientation.h"
 #include "pictures/decoders/png_pixels.h"
+#include "pictures/decoders/row_ring.h"
 
 namespace {
 
@@ -38,10 +40,71 @@ struct BufferFree {
   void operator()(WebPDecBuffer* buffer) const { WebPFreeDecBuffer(buffer); }
 };
 
+struct DecoderDelete {
+  void operator()(WebPIDecoder* decoder) const { WebPIDelete(decoder); }
+};
+
+// Rows [from, to) of the decoded part, at base with stride bytes between
+// rows, are finished: hand them over.
+using FinishedRows =
+    std::function<void(const std::uint8_t* base, std::size_t stride, int from, int to)>;
+
+enum class Steps { kDone, kBroken, kOverran };
+
+// The decoded part in steps through a ring of rows, *handed the rows
+// handed over; kOverran, with the ring's rows from *handed on lost, when a
+// step finished more rows than the ring holds or the ring could not be made.
+Steps DecodeInSteps(const std::vector<std::uint8_t>& bytes, WebPDecoderConfig* config, int bpp,
+                    std::size_t ring_rows, const FinishedRows& finished, int* handed) {
+  const WebPDecoderOptions& crop = config->options;
+  const RowRing ring(static_cast<std::size_t>(crop.crop_height),
+                     static_cast<std::size_t>(crop.crop_width) * static_cast<std::size_t>(bpp),
+                     ring_rows);
+  if (ring.data() == nullptr) return Steps::kOverran;
+  WebPRGBABuffer& out = config->output.u.RGBA;
+  config->output.is_external_memory = 1;
+  out.rgba = ring.data();
+  out.stride = static_cast<int>(ring.stride());
+  out.size = ring.span();
+  const std::unique_ptr<WebPIDecoder, DecoderDelete> decoder(WebPIDecode(nullptr, 0, config));
+  if (!decoder) return Steps::kOverran;
+  // Small steps until rows come (a lossy picture's modes come first,
+  // whole), then steps of about a quarter of the ring's rows at the bytes a
+  // row has taken since.
+  constexpr std::size_t kFirstStep = 4096;
+  std::size_t shown = 0;
+  std::size_t step = kFirstStep;
+  std::size_t shown_at_first_rows = 0;
+  int first_rows = 0;
+  for (;;) {
+    shown = std::min(bytes.size(), shown + step);
+    const VP8StatusCode status = WebPIUpdate(decoder.get(), bytes.data(), shown);
+    if (status != VP8_STATUS_OK && status != VP8_STATUS_SUSPENDED) return Steps::kBroken;
+    int done = 0;  // rows finished, from the top
+    if (WebPIDecGetRGB(decoder.get(), &done, nullptr, nullptr, nullptr) == nullptr) done = 0;
+    // The step wrote rows [*handed, done] (the last maybe in part): they
+    // must all lie on the ring at once, with a row to spare.
+    if (static_cast<std::size_t>(done - *handed) + 2 > ring.ring_rows()) return Steps::kOverran;
+    finished(ring.data(), ring.stride(), *handed, done);
+    ring.Release(static_cast<std::size_t>(*handed), static_cast<std::size_t>(done));
+    *handed = done;
+    if (status == VP8_STATUS_OK) return Steps::kDone;
+    if (shown == bytes.size()) return Steps::kBroken;  // cut short
+    if (first_rows == 0) {
+      first_rows = done;
+      shown_at_first_rows = shown;
+    } else if (done > first_rows) {
+      const std::size_t row_bytes =
+          (shown - shown_at_first_rows) / static_cast<std::size_t>(done - first_rows);
+      step = std::clamp<std::size_t>(row_bytes * ring_rows / 4, 256, std::size_t{1} << 20);
+    }
+  }
+}
+
 }  // namespace
 
 bool DecodeWebp(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
-                const PictureRows& rows, std::string* error) {
+                const PictureRows& rows, std::string* error, const WebpHolding& holding) {
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) {
     *error = "not enough memory";
@@ -73,6 +136,43 @@ bool DecodeWebp(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
   config.options.crop_height =
       lossless ? square.side : std::min(features.height, square.top + square.side + 1);
   config.output.colorspace = features.has_alpha ? MODE_BGRA : MODE_BGR;
+  const bool has_alpha = features.has_alpha != 0;
+  const int bpp = has_alpha ? 4 : 3;
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(square.side) * 3);
+  const FinishedRows finished = [&](const std::uint8_t* base, std::size_t stride, int from,
+                                    int to) {
+    for (int row = from; row < to; ++row) {
+      const int y = crop_top + row;  // as stored
+      if (y < square.top || y >= square.top + square.side) continue;
+      const std::uint8_t* in = base + static_cast<std::size_t>(row) * stride +
+                               static_cast<std::size_t>(square.left - crop_left) * bpp;
+      if (has_alpha) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(square.side); ++i) {
+          for (std::size_t c = 0; c < 3; ++c) {
+            bgr[3 * i + c] = OverBackground(in[4 * i + c], in[4 * i + 3], background);
+          }
+        }
+        in = bgr.data();
+      }
+      rows.row(y, in);
+    }
+  };
+  int handed = 0;
+  const std::size_t part_bytes = static_cast<std::size_t>(config.options.crop_width) *
+                                 static_cast<std::size_t>(config.options.crop_height) * bpp;
+  if (part_bytes > holding.held_above) {
+    WebPDecoderConfig steps = config;
+    switch (DecodeInSteps(bytes, &steps, bpp, holding.ring_rows, finished, &handed)) {
+      case Steps::kDone:
+        return true;
+      case Steps::kBroken:
+        *error = "a broken or truncated WebP file";
+        return false;
+      case Steps::kOverran:
+        break;
+    }
+  }
+  // The rest decoded whole.
   const bool done = WebPDecode(bytes.data(), bytes.size(), &config) == VP8_STATUS_OK;
   std::unique_ptr<WebPDecBuffer, BufferFree> output(&config.output);
   if (!done) {
@@ -80,20 +180,7 @@ bool DecodeWebp(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
     return false;
   }
   const WebPRGBABuffer& decoded = config.output.u.RGBA;
-  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(square.side) * 3);
-  for (int y = 0; y < square.side; ++y) {
-    const std::uint8_t* in =
-        decoded.rgba + static_cast<std::size_t>(square.top - crop_top + y) * decoded.stride +
-        static_cast<std::size_t>(square.left - crop_left) * (features.has_alpha ? 4 : 3);
-    if (features.has_alpha) {
-      for (std::size_t i = 0; i < static_cast<std::size_t>(square.side); ++i) {
-        for (std::size_t c = 0; c < 3; ++c) {
-          bgr[3 * i + c] = OverBackground(in[4 * i + c], in[4 * i + 3], background);
-        }
-      }
-      in = bgr.data();
-    }
-    rows.row(square.top + y, in);
-  }
+  finished(decoded.rgba, static_cast<std::size_t>(decoded.stride), handed,
+           config.options.crop_height);
   return true;
 }

@@ -1,17 +1,19 @@
 // Pictures decoded without holding them whole: an interlaced PNG given to
 // the shrink pass by pass, a TIFF strip beyond the run budget a row at a
-// time. Each must give the very bytes of the same picture read the plain
-// way.
+// time, a WebP picture in steps through a ring of rows. Each must give the
+// very bytes of the same picture read the plain way.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pictures/decoders/picture_rows.h"
 #include "pictures/decoders/tiff_pixels.h"
+#include "pictures/decoders/webp_pixels.h"
 #include "pictures/square/square_picture.h"
 #include "pictures/square/square_shrink.h"
 #include "tools/encoders/encoders.h"
@@ -186,6 +188,100 @@ TEST(TiffByRow, RefusesABrokenStripWithLibtiffsMessage) {
   std::string error;
   EXPECT_TRUE(TiffSquare(tiff, 1, 8, &error).empty());
   EXPECT_NE(error.find("ZIPDecode"), std::string::npos) << error;
+}
+
+// The rows a WebP decode hands over, by stored row, each counted.
+struct HandedRows {
+  std::map<int, std::vector<std::uint8_t>> rows;
+  int repeats = 0;
+  bool decoded = false;
+  std::string error;
+};
+
+HandedRows WebpRows(const std::string& file, int side, const WebpHolding& holding) {
+  HandedRows handed;
+  std::unique_ptr<SquareShrink> shrink;
+  PictureRows rows;
+  rows.start = [&](int width, int height, int orientation) {
+    shrink = std::make_unique<SquareShrink>(width, height, orientation, side);
+    return shrink->Square();
+  };
+  rows.row = [&](int y, const std::uint8_t* bgr) {
+    const std::size_t bytes = static_cast<std::size_t>(shrink->Square().side) * 3;
+    handed.repeats += handed.rows.count(y) > 0 ? 1 : 0;
+    handed.rows[y].assign(bgr, bgr + bytes);
+  };
+  handed.decoded = DecodeWebp({file.begin(), file.end()}, 255, rows, &handed.error, holding);
+  return handed;
+}
+
+// Decoded in steps through rings of few rows, of enough rows, and of rows
+// that a step overruns part way (the flat lower half comes in one burst, so
+// that the rest is decoded whole): the same rows, each once, as decoded whole.
+TEST(WebpInSteps, HandsOverTheRowsOfTheWholeDecode) {
+  struct Case {
+    const char* name;
+    bool lossless;
+    int channels, width, height, orientation;
+    bool flat_lower_half;
+  };
+  const Case cases[] = {
+      {"lossy", false, 3, 301, 203, 1, false},
+      {"lossy, alpha", false, 4, 200, 300, 1, false},
+      {"lossy, turned", false, 3, 150, 260, 6, false},
+      {"lossy, flat lower half", false, 3, 240, 300, 1, true},
+      {"lossless", true, 3, 257, 190, 1, false},
+      {"lossless, alpha", true, 4, 190, 257, 1, false},
+      {"lossless, flat lower half", true, 3, 240, 300, 1, true},
+  };
+  WebpHolding whole;
+  whole.held_above = SIZE_MAX;
+  for (const Case& c : cases) {
+    Raster raster;
+    raster.width = c.width;
+    raster.height = c.height;
+    raster.channels = c.channels;
+    raster.orientation = c.orientation;
+    raster.samples = NoiseBytes(static_cast<std::size_t>(c.width) * c.height * c.channels, 7);
+    if (c.flat_lower_half) {
+      const std::size_t half = static_cast<std::size_t>(c.width) * (c.height / 2) * c.channels;
+      std::fill(raster.samples.begin() + static_cast<std::ptrdiff_t>(half), raster.samples.end(),
+                std::uint8_t{100});
+    }
+    const std::string file = c.lossless ? EncodeLosslessWebp(raster) : EncodeLossyWebp(raster, 80);
+    ASSERT_FALSE(file.empty()) << c.name;
+    for (const int side : {16, 40}) {
+      const HandedRows expected = WebpRows(file, side, whole);
+      ASSERT_TRUE(expected.decoded) << c.name << ": " << expected.error;
+      for (const std::size_t ring_rows : {8, 40, 200}) {
+        WebpHolding steps;
+        steps.held_above = 0;
+        steps.ring_rows = ring_rows;
+        const HandedRows got = WebpRows(file, side, steps);
+        ASSERT_TRUE(got.decoded) << c.name << ": " << got.error;
+        EXPECT_EQ(got.repeats, 0) << c.name << ", ring of " << ring_rows;
+        EXPECT_EQ(got.rows, expected.rows)
+            << c.name << ", side " << side << ", ring of " << ring_rows;
+      }
+    }
+  }
+}
+
+// Cut short, in steps or whole: refused.
+TEST(WebpInSteps, RefusesAFileCutShort) {
+  Raster raster;
+  raster.width = 120;
+  raster.height = 90;
+  raster.samples = NoiseBytes(120 * 90 * 3, 3);
+  for (const bool lossless : {false, true}) {
+    const std::string file = lossless ? EncodeLosslessWebp(raster) : EncodeLossyWebp(raster, 80);
+    const std::string cut = file.substr(0, file.size() * 3 / 4);
+    WebpHolding steps;
+    steps.held_above = 0;
+    steps.ring_rows = 40;
+    EXPECT_FALSE(WebpRows(cut, 16, steps).decoded) << lossless;
+    EXPECT_FALSE(WebpRows(cut, 16, WebpHolding()).decoded) << lossless;
+  }
 }
 
 }  // namespace
