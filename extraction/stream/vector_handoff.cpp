@@ -3,29 +3,34 @@
 #include <system_error>
 #include <utility>
 
-VectorHandoff::VectorHandoff(FeatureVectorHandler handle) : handle_(std::move(handle)) {
-  try {
-    thread_ = std::thread([this] { Run(); });
-  } catch (const std::system_error&) {
-    // No thread to be had (a limit on processes, say): each vector is then
-    // handled as it is given, the same way, only later.
-    on_this_thread_ = true;
-  }
-}
+VectorHandoff::VectorHandoff(FeatureVectorHandler handle) : handle_(std::move(handle)) {}
 
 VectorHandoff::~VectorHandoff() {
   StopThread();
 }
 
 void VectorHandoff::Give(const std::vector<float>& features, std::int32_t label) {
-  if (on_this_thread_) {
-    if (failure_) std::rethrow_exception(failure_);
-    try {
-      handle_(features, label);
-    } catch (...) {
-      failure_ = std::current_exception();
-      throw;
+  // Until the thread runs, only this one touches the counts and slots.
+  if (!on_this_thread_ && !thread_.joinable()) {
+    if (given_ == 0) {
+      // The first vector waits in its slot: a list of one picture is
+      // handled by Finish, without starting a thread at all.
+      slots_[0].features.assign(features.begin(), features.end());
+      slots_[0].label = label;
+      given_ = 1;
+      return;
     }
+    try {
+      thread_ = std::thread([this] { Run(); });  // it finds the first vector waiting
+    } catch (const std::system_error&) {
+      // No thread to be had (a limit on processes, say): each vector is
+      // then handled as it is given, the same way, only later.
+      on_this_thread_ = true;
+      HandleHere(slots_[0].features, slots_[0].label);
+    }
+  }
+  if (on_this_thread_) {
+    HandleHere(features, label);
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
@@ -53,11 +58,29 @@ void VectorHandoff::Finish() {
   if (!no_more_ && !on_this_thread_) {
     no_more_ = true;
     lock.unlock();
-    filled_.notify_one();
-    thread_.join();
+    if (thread_.joinable()) {
+      filled_.notify_one();
+      thread_.join();
+    } else if (given_ == 1) {
+      try {
+        HandleHere(slots_[0].features, slots_[0].label);
+      } catch (...) {
+        // Kept in failure_, rethrown below.
+      }
+    }
     lock.lock();
   }
   if (failure_) std::rethrow_exception(failure_);
+}
+
+void VectorHandoff::HandleHere(const std::vector<float>& features, std::int32_t label) {
+  if (failure_) std::rethrow_exception(failure_);
+  try {
+    handle_(features, label);
+  } catch (...) {
+    failure_ = std::current_exception();
+    throw;
+  }
 }
 
 void VectorHandoff::StopThread() {

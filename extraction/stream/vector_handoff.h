@@ -15,8 +15,10 @@
 
 class VectorHandoff {
  public:
-  // Starts the thread; it calls handle for every vector given, in order.
-  // Where no thread can be started, Give calls handle itself.
+  // The thread, started with the second vector given, calls handle for
+  // every vector given, in order; a single vector is handled by Finish on
+  // the calling thread. Where no thread can be started, Give calls handle
+  // itself.
   explicit VectorHandoff(FeatureVectorHandler handle);
   // Stops the thread; vectors not yet handled are dropped.
   ~VectorHandoff();
@@ -46,6 +48,8 @@ class VectorHandoff {
   };
 
   void Run();
+  // handle called on the calling thread, its failure kept.
+  void HandleHere(const std::vector<float>& features, std::int32_t label);
   void StopThread();
 
   FeatureVectorHandler handle_;

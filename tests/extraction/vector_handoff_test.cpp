@@ -59,17 +59,22 @@ TEST(VectorHandoff, WithoutASecondThreadHandsEveryVectorOnItsOwn) {
       [] {
         const rlimit one = {1, 1};
         if (setrlimit(RLIMIT_NPROC, &one) != 0) return 2;
-        std::vector<int> seen;
-        VectorHandoff handoff([&](const std::vector<float>& features, std::int32_t label) {
-          if (features != VectorNumber(label)) throw std::runtime_error("changed");
-          seen.push_back(label);
-        });
-        for (int n = 0; n < 100; ++n) handoff.Give(VectorNumber(n), n);
-        handoff.Finish();
-        for (int n = 0; n < 100; ++n) {
-          if (seen[static_cast<std::size_t>(n)] != n) return 3;
+        // One vector needs no thread; the second finds none and the first
+        // is handled before it.
+        for (const int count : {1, 2, 100}) {
+          std::vector<int> seen;
+          VectorHandoff handoff([&](const std::vector<float>& features, std::int32_t label) {
+            if (features != VectorNumber(label)) throw std::runtime_error("changed");
+            seen.push_back(label);
+          });
+          for (int n = 0; n < count; ++n) handoff.Give(VectorNumber(n), n);
+          handoff.Finish();
+          if (seen.size() != static_cast<std::size_t>(count)) return 4;
+          for (int n = 0; n < count; ++n) {
+            if (seen[static_cast<std::size_t>(n)] != n) return 3;
+          }
         }
-        return seen.size() == 100 ? 0 : 4;
+        return 0;
       },
       geteuid() == 0);
   EXPECT_EQ(status, 0);
@@ -89,6 +94,16 @@ TEST(VectorHandoff, AHandlersFailureReachesTheGiver) {
   }
   EXPECT_THROW(handoff.Finish(), std::runtime_error);
   EXPECT_EQ(handled, 5);  // nothing after the failure is handled
+}
+
+// The failure of a single vector's handling, which no thread ran, comes
+// back from Finish, every time it is called.
+TEST(VectorHandoff, TheOnlyVectorsFailureReachesFinish) {
+  VectorHandoff handoff(
+      [](const std::vector<float>&, std::int32_t) { throw std::runtime_error("refused"); });
+  handoff.Give(VectorNumber(0), 0);
+  EXPECT_THROW(handoff.Finish(), std::runtime_error);
+  EXPECT_THROW(handoff.Finish(), std::runtime_error);
 }
 
 TEST(VectorHandoff, AnAbandonedHandoffStopsAtOnce) {
