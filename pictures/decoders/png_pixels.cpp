@@ -2,10 +2,12 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "pictures/orientation/exif_orientation.h"
 #include "pictures/decoders/picture_rows.h"
+#include "pictures/decoders/sample_bytes.h"
 
 namespace {
 
@@ -33,6 +35,18 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
   int code = spng_set_png_buffer(context.get(), bytes.data(), bytes.size());
   spng_ihdr header;
   if (code == 0) code = spng_get_ihdr(context.get(), &header);
+  if (code == 0) {
+    const int per_pixel[] = {1, 0, 3, 1, 2, 0, 4};  // samples of each colour type
+    const std::uint64_t row_bits = std::uint64_t{header.width} *
+                                   per_pixel[std::min<unsigned>(header.color_type, 6)] *
+                                   header.bit_depth;
+    const std::string refusal =
+        SampleBytesRefusal("PNG", (row_bits + 7) / 8 * header.height, bytes.size());
+    if (!refusal.empty()) {
+      *error = refusal;
+      return false;
+    }
+  }
   // 8-bit colour without transparency, the common case, comes out as it is,
   // and grey of up to 8 bits without transparency as one sample a pixel;
   // everything else as 8-bit colour with alpha, laid over the background.

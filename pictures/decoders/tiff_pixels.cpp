@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "pictures/decoders/sample_bytes.h"
+
 namespace {
 
 // No single allocation of the decoder beyond this (strips, tiles, tables).
@@ -121,6 +123,15 @@ bool WorkIsBounded(TIFF* tiff, std::size_t file_size, std::string* refusal) {
     *refusal = "a TIFF picture of " + std::to_string(samples) + " samples per pixel";
     return false;
   }
+  std::uint16_t bits = 1;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  std::uint32_t columns = 0;
+  std::uint32_t lines = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &columns);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &lines);
+  const std::uint64_t row_bits = std::uint64_t{columns} * samples * bits;
+  *refusal = SampleBytesRefusal("TIFF", (row_bits + 7) / 8 * lines, file_size);
+  if (!refusal->empty()) return false;
   const std::uint32_t pieces = TIFFNumberOfStrips(tiff);
   // Each piece's offset and size take 4 bytes of the file at least (as
   // SHORT values), but for a single one.

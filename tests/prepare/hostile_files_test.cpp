@@ -3,10 +3,12 @@
 // pixels. The sanitizer builds run the same table.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
 
+#include "pictures/decoders/sample_bytes.h"
 #include "pictures/square/square_picture.h"
 #include "tests/prepare/test_pictures.h"
 #include "tools/encoders/hostile_files.h"
@@ -21,6 +23,30 @@ std::string GarbledTiff() {
   });
   for (std::size_t i = 8; i < tiff.size() / 2; ++i) tiff[i] = '\xFF';
   return tiff;
+}
+
+// A PNG that declares width x height pixels of colour_type at bit_depth and
+// holds no pixels: a text chunk of filler bytes stands for its data.
+std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
+                          std::size_t filler) {
+  const auto chunk = [](const std::string& type, const std::string& data) {
+    std::string out;
+    for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>(data.size() >> shift));
+    const std::string body = type + data;
+    out += body;
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>(crc >> shift));
+    return out;
+  };
+  std::string header;
+  for (const std::uint32_t side : {width, height}) {
+    for (const int shift : {24, 16, 8, 0}) header.push_back(static_cast<char>(side >> shift));
+  }
+  header += {static_cast<char>(bit_depth), static_cast<char>(colour_type), 0, 0, 0};
+  return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) +
+         chunk("tEXt", "filler" + std::string(1, '\0') + std::string(filler, 'x')) +
+         chunk("IEND", "");
 }
 
 TEST(HostileFiles, AreRefusedForWhatTheyAre) {
@@ -38,6 +64,10 @@ TEST(HostileFiles, AreRefusedForWhatTheyAre) {
       // takes) going over the pixels 167 and a third times.
       {"a progressive JPEG of 500 scans", JpegOfManyScans(64, 64, 500),
        "500 scans go over its pixels 168 times"},
+      // 512 MB of 16-bit colour and alpha to inflate from 20 kB: over two
+      // seconds of the decoder's time, were it all there.
+      {"a PNG of flat 16-bit colour and alpha", PngHeaderOnly(8192, 8192, 16, 6, 20000),
+       "a PNG picture of 536870912 bytes of samples in a file of"},
       {"a TIFF of 4096 samples per pixel", TiffWithSharedStrips(16, 16, 4093),
        "4096 samples per pixel"},
       {"a TIFF whose strips all hold the same block", TiffWithSharedStrips(64, 64, 0),
@@ -51,6 +81,22 @@ TEST(HostileFiles, AreRefusedForWhatTheyAre) {
         MakeSquarePicture(std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()), 32);
     EXPECT_EQ(picture.failure, PictureFailure::kUndecodable) << c.name;
     EXPECT_NE(picture.reason.find(c.reason), std::string::npos) << c.name << ": " << picture.reason;
+  }
+}
+
+// Below the bound, or with a file of enough bytes for its samples, a picture
+// is decoded: these are only refused as broken, for the data they lack.
+TEST(HostileFiles, PicturesOfFewerSampleBytesOrLargerFilesPassTheBound) {
+  const std::uint64_t file_for_16_bit = (std::uint64_t{8192} * 8192 * 8) / kSampleBytesPerFileByte;
+  const std::string cases[] = {
+      PngHeaderOnly(8192, 8192, 8, 6, 20000),  // 256 MB of samples: the bound itself
+      PngHeaderOnly(8192, 8192, 16, 6, file_for_16_bit),
+  };
+  for (const std::string& png : cases) {
+    const SquarePicture picture =
+        MakeSquarePicture(std::vector<std::uint8_t>(png.begin(), png.end()), 32);
+    EXPECT_EQ(picture.failure, PictureFailure::kUndecodable);
+    EXPECT_EQ(picture.reason.find("bytes of samples"), std::string::npos) << picture.reason;
   }
 }
 
