@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "pictures/decoders/jpeg_scans.h"
+#include "pictures/bounds/jpeg_scans.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "pictures/orientation/exif_orientation.h"
 #include "pictures/decoders/picture_rows.h"
-#include "pictures/decoders/sample_bytes.h"
+#include "pictures/bounds/sample_bytes.h"
 
 namespace {
 

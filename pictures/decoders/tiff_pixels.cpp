@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "pictures/decoders/sample_bytes.h"
+#include "pictures/bounds/sample_bytes.h"
 
 namespace {
 

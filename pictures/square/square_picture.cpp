@@ -7,7 +7,7 @@
 #include "bmp/read_whole_file.h"
 #include "pictures/decoders/gif_first_frame.h"
 #include "pictures/decoders/jpeg_pixels.h"
-#include "pictures/decoders/jpeg_scans.h"
+#include "pictures/bounds/jpeg_scans.h"
 #include "pictures/decoders/picture_rows.h"
 #include "pictures/header/picture_header.h"
 #include "pictures/decoders/png_pixels.h"
@@ -116,8 +116,10 @@ SquarePicture Shrink(const PictureHeader& header, std::uint64_t file_size, int s
 
 }  // namespace
 
-std::uint64_t BytesHeldWhole(const std::vector<std::uint8_t>& bytes) {
-  const PictureHeader header = ReadPictureHeader(bytes);
+namespace {
+
+// BytesHeldWhole of a file whose header is read.
+std::uint64_t HeldWhole(const PictureHeader& header, const std::vector<std::uint8_t>& bytes) {
   switch (header.kind) {
     case PictureKind::kJpeg: {
       const JpegScanWork work = CountJpegScans(bytes);
@@ -130,13 +132,19 @@ std::uint64_t BytesHeldWhole(const std::vector<std::uint8_t>& bytes) {
   }
 }
 
+}  // namespace
+
+std::uint64_t BytesHeldWhole(const std::vector<std::uint8_t>& bytes) {
+  return HeldWhole(ReadPictureHeader(bytes), bytes);
+}
+
 SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side,
                                 std::mutex* large_decodes) {
+  const PictureHeader header = ReadPictureHeader(bytes);
   std::unique_lock<std::mutex> turn;
-  if (large_decodes != nullptr && BytesHeldWhole(bytes) > kLargeDecodeBytes) {
+  if (large_decodes != nullptr && HeldWhole(header, bytes) > kLargeDecodeBytes) {
     turn = std::unique_lock<std::mutex>(*large_decodes);
   }
-  const PictureHeader header = ReadPictureHeader(bytes);
   return Shrink(header, bytes.size(), side, [&](const PictureRows& rows, std::string* error) {
     return Decode(header, bytes, side, rows, error);
   });

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pictures/decoders/sample_bytes.h"
+#include "pictures/bounds/sample_bytes.h"
 #include "pictures/square/square_picture.h"
 #include "tests/prepare/test_pictures.h"
 #include "tools/encoders/hostile_files.h"

@@ -1,4 +1,4 @@
-#include "pictures/decoders/jpeg_scans.h"
+#include "pictures/bounds/jpeg_scans.h"
 
 #include <algorithm>
 #include <array>
