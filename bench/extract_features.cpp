@@ -68,10 +68,10 @@ void BM_ExtractFeaturesWarm(benchmark::State& state) {
 
 // One buffer reused for every image, as the streaming workflows run it: the
 // extraction alone, no copies.
-void BM_ImageFeatures(benchmark::State& state) {
+void ImageFeaturesOf(benchmark::State& state, FeatureSet set) {
   const int side = static_cast<int>(state.range(0));
   const auto pictures = MakePictures(side);
-  ImageFeatures extraction(*pictures.front(), ExtractionPath::kFastest);
+  ImageFeatures extraction(*pictures.front(), ExtractionPath::kFastest, set);
   for (auto _ : state) {
     for (const auto& picture : pictures) {
       benchmark::DoNotOptimize(extraction.Compute(*picture).data());
@@ -80,9 +80,19 @@ void BM_ImageFeatures(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kImagesPerList);
 }
 
+void BM_ImageFeatures(benchmark::State& state) {
+  ImageFeaturesOf(state, FeatureSet::kClassic);
+}
+
+// The extended set: the classic vector, then what is derived from it.
+void BM_ImageFeaturesExtended(benchmark::State& state) {
+  ImageFeaturesOf(state, FeatureSet::kExtended);
+}
+
 }  // namespace
 
 // Fresh output memory for every list, as a run of the program gets.
 BENCHMARK(BM_ExtractFeatures)->Arg(16)->Arg(28)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractFeaturesWarm)->Arg(16)->Arg(28)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageFeatures)->Arg(16)->Arg(28)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageFeaturesExtended)->Arg(16)->Arg(28)->Arg(32)->Unit(benchmark::kMillisecond);

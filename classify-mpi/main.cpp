@@ -65,7 +65,7 @@ int Run(int argc, char** argv, const ProcessGroup& group) {
 
   if (command.train) {
     TrainAcrossProcesses(command.data_set_path, command.model_path, group, command.training.cost,
-                         command.training.balance_classes);
+                         command.training.balance_classes, command.training.feature_set);
   }
   if (command.predict) {
     if (!command.write_predictions) {

@@ -21,7 +21,7 @@
 #include "distributed/solver/one_vs_rest_training.h"
 #include "distributed/gather/share_extraction.h"
 #include "distributed/job/stop_together.h"
-#include "extraction/feature_layout.h"
+#include "extraction/sets/feature_set.h"
 #include "labels/data_set/save_predictions.h"
 #include "messages/quoted_path.h"
 #include "messages/tell.h"
@@ -74,18 +74,25 @@ ClassWeights WholeListWeights(const CompactRows& rows, const std::vector<std::in
 }  // namespace
 
 void TrainAcrossProcesses(const std::string& data_set_path, const std::string& model_path,
-                          const ProcessGroup& group, double C, bool balance_classes) {
+                          const ProcessGroup& group, double C, bool balance_classes,
+                          FeatureSet set) {
   const ListShare share = ReadListShare(data_set_path, "train", group, false);
-  CompactRows rows(kFeatureCount);
-  ExtractShare(data_set_path, share, group,
-               [&rows](const std::vector<float>& features, std::int32_t label) {
-                 rows.Add(features, label);
-               });
+  // A set with a bias term has it as the last feature of every row.
+  const double bias = TrainingBias(set);
+  CompactRows rows(static_cast<std::size_t>(FeatureCount(set)) + (bias >= 0));
+  std::vector<float> scratch;
+  ExtractShare(
+      data_set_path, share, group,
+      [&](const std::vector<float>& features, std::int32_t label) {
+        rows.Add(TrainingRow(set, features, &scratch), label);
+      },
+      set);
   if (group.rank == 0) {
     Tell(ManyClassesWarning(share.labels_by_first_appearance.size(), share.total, data_set_path));
   }
   OneVsRestSettings settings;
   settings.C = C;
+  settings.bias = bias;
   // A larger cost makes the problem harder to solve to the same share of
   // its first gradient: the tolerance shrinks with the cost beyond 0.01, so
   // that the model stays as near the optimum as at 0.01 (and 0.01 keeps its
@@ -113,20 +120,27 @@ void PredictAcrossProcesses(const std::string& data_set_path, const std::string&
   if (group.rank == 0) {
     Tell(ForeignModelWarning(model, model_path, share.labels_by_first_appearance, data_set_path));
   }
+  // The model tells the set; any other is read as the classic set's, and
+  // refused as such.
+  const FeatureSet set =
+      model.get() != nullptr ? FeatureSetOfModel(model.get()->nr_feature) : FeatureSet::kClassic;
   std::optional<VectorPredictor> predictor;
   std::exception_ptr refusal;
   if (model.get() != nullptr) {
     try {
-      predictor.emplace(model, kFeatureCount);
+      predictor.emplace(model, FeatureCount(set));
     } catch (const std::runtime_error&) {
       refusal = std::current_exception();
     }
   }
   std::vector<std::int32_t> labels;
   labels.reserve(share.end - share.begin);
-  ExtractShare(data_set_path, share, group, [&](const std::vector<float>& features, std::int32_t) {
-    if (predictor) labels.push_back(predictor->Predict(features));
-  });
+  ExtractShare(
+      data_set_path, share, group,
+      [&](const std::vector<float>& features, std::int32_t) {
+        if (predictor) labels.push_back(predictor->Predict(features));
+      },
+      set);
   if (FirstProcessSays(model.get() == nullptr, group)) {
     StopTogether(group, std::make_exception_ptr(UnloadableModelError(model_path)));
   }

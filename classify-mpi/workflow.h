@@ -9,10 +9,12 @@
 #include <string>
 
 #include "distributed/job/process_group.h"
+#include "extraction/sets/feature_set.h"
 
 // Trains at cost C, each class's cost weighted for balance when
 // balance_classes (as classify --balance_classes weighs them).
 void TrainAcrossProcesses(const std::string& data_set_path, const std::string& model_path,
-                          const ProcessGroup& group, double C = 0.01, bool balance_classes = false);
+                          const ProcessGroup& group, double C = 0.01, bool balance_classes = false,
+                          FeatureSet set = FeatureSet::kClassic);
 void PredictAcrossProcesses(const std::string& data_set_path, const std::string& model_path,
                             const std::string& predictions_path, const ProcessGroup& group);

@@ -1,5 +1,7 @@
 #include "classify/workflow.h"
 
+#include <linear.h>
+
 #include <cctype>
 #include <exception>
 #include <iostream>
@@ -17,7 +19,7 @@
 #include "classifier/liblinear/training_problem.h"
 #include "extraction/stream/feature_stream.h"
 #include "extraction/stream/vector_handoff.h"
-#include "extraction/feature_layout.h"
+#include "extraction/sets/feature_set.h"
 #include "extraction/reading_summary.h"
 #include "labels/data_set/distinct_labels.h"
 #include "labels/data_set/load_file_list.h"
@@ -35,7 +37,7 @@ namespace {
 // extraction's own lines).
 void StreamWithReport(const std::string& list_path, const TFileList& file_list,
                       const std::string& doing, ProgressLine* progress,
-                      const FeatureVectorHandler& on_vector) {
+                      const FeatureVectorHandler& on_vector, FeatureSet set) {
   ReadingSummary summary;
   StreamWatchers watchers;
   watchers.on_read = [&](std::size_t index, const BMP& picture, bool readable) {
@@ -47,7 +49,7 @@ void StreamWithReport(const std::string& list_path, const TFileList& file_list,
   }
   progress->Count(doing, file_list.size());
   try {
-    StreamFeatures(file_list, on_vector, watchers);
+    StreamFeatures(file_list, on_vector, watchers, set);
   } catch (...) {
     progress->Clear();
     Tell(summary.UnreadableLine(list_path));
@@ -92,23 +94,32 @@ void TrainClassifier(const std::string& data_set_path, const std::string& model_
   // Each image's features go straight into their row; no vector is kept. A
   // cross-validation works on compact rows, which become LIBLINEAR's rows
   // only once it is done: the two forms are never held in full at once.
-  TrainingProblem problem(file_list.size());
+  // A set with a bias term has it as the last feature of every row, the
+  // cross-validation's rows too, so that both train the same objective.
+  const FeatureSet set = choices.feature_set;
+  TrainingProblem problem(file_list.size(), TrainingBias(set));
   std::optional<CompactRows> compact;
-  if (choices.cross_validates()) compact.emplace(kFeatureCount);
+  if (choices.cross_validates()) {
+    compact.emplace(static_cast<std::size_t>(FeatureCount(set)) + (TrainingBias(set) >= 0));
+  }
   ProgressLine progress;
   {
     // The rows are written on a second thread while the next pictures are read.
+    std::vector<float> scratch;  // the handoff thread's
     VectorHandoff rows([&](const std::vector<float>& features, std::int32_t label) {
+      const std::vector<float>& row = TrainingRow(set, features, &scratch);
       if (compact) {
-        compact->Add(features, label);
+        compact->Add(row, label);
       } else {
-        problem.Add(features, label);
+        problem.Add(row, label);
       }
     });
-    StreamWithReport(data_set_path, file_list, "reading images", &progress,
-                     [&rows](const std::vector<float>& features, std::int32_t label) {
-                       rows.Give(features, label);
-                     });
+    StreamWithReport(
+        data_set_path, file_list, "reading images", &progress,
+        [&rows](const std::vector<float>& features, std::int32_t label) {
+          rows.Give(features, label);
+        },
+        set);
     rows.Finish();
   }
   std::vector<std::int32_t> labels;
@@ -164,6 +175,10 @@ void PredictData(const std::string& data_set_path, const std::string& model_path
   labels.reserve(file_list.size());
   ProgressLine progress;
   const char* doing = model.get() != nullptr ? "predicting images" : "reading images";
+  // The model tells the set its vectors are of; a model of neither set (or
+  // none) is read as the classic set's, and refused as such.
+  const FeatureSet set =
+      model.get() != nullptr ? FeatureSetOfModel(model.get()->nr_feature) : FeatureSet::kClassic;
   {
     // Vectors are predicted on a second thread while the next pictures are
     // read; predictor, refusal and labels belong to it until Finish.
@@ -182,10 +197,12 @@ void PredictData(const std::string& data_set_path, const std::string& model_path
         labels.push_back(predictor->Predict(features));
       });
     }
-    StreamWithReport(data_set_path, file_list, doing, &progress,
-                     [&](const std::vector<float>& features, std::int32_t label) {
-                       if (predicting) predicting->Give(features, label);
-                     });
+    StreamWithReport(
+        data_set_path, file_list, doing, &progress,
+        [&](const std::vector<float>& features, std::int32_t label) {
+          if (predicting) predicting->Give(features, label);
+        },
+        set);
     if (predicting) predicting->Finish();
   }
   if (model.get() == nullptr) {

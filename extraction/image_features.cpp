@@ -8,6 +8,7 @@
 #include "extraction/gradients/gradient.h"
 #include "extraction/gradients/gray_scale.h"
 #include "extraction/gradients/sobel.h"
+#include "extraction/sets/extended_features.h"
 
 namespace {
 
@@ -41,20 +42,29 @@ bool ReadWithinFrame(const std::string& path, BMP* image) {
   return ReadForGrayScale(path, kFrameSide, kFrameSide, image);
 }
 
-ImageFeatures::ImageFeatures(const BMP& first, ExtractionPath path)
+ImageFeatures::ImageFeatures(const BMP& first, ExtractionPath path, FeatureSet set)
     : rows_(CheckedRows(first)),
       cols_(first.TellWidth()),
       cells_(Cells()),
       fastest_(path == ExtractionPath::kFastest &&
                ResolveForFastest(cells_, rows_, cols_, &pixels_)),
+      set_(set),
       intensity_(rows_, cols_),
       gx_(rows_, cols_),
       gy_(rows_, cols_),
       magnitude_(fastest_ ? 0 : rows_, fastest_ ? 0 : cols_),
       direction_(fastest_ ? 0 : rows_, fastest_ ? 0 : cols_),
-      buffer_(cells_.size() * kBinCount, 0.0f) {}
+      buffer_(cells_.size() * kBinCount, 0.0f),
+      extended_(set == FeatureSet::kExtended ? kExtendedFeatureCount : 0) {}
 
 const std::vector<float>& ImageFeatures::Compute(const BMP& image) {
+  const std::vector<float>& classic = ComputeClassic(image);
+  if (set_ == FeatureSet::kClassic) return classic;
+  ExtendFeatures(classic, intensity_, &extended_);
+  return extended_;
+}
+
+const std::vector<float>& ImageFeatures::ComputeClassic(const BMP& image) {
   GrayScale(&image, intensity_);
   image.ReportClampedReads();  // the reads beyond the BMP layer's warning limit, if any
   if (fastest_) {

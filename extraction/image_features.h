@@ -9,6 +9,7 @@
 #include "extraction/cells/cell_histograms.h"
 #include "extraction/cells/squares.h"
 #include "extraction/gradients/matrix.h"
+#include "extraction/sets/feature_set.h"
 
 class BMP;
 
@@ -36,10 +37,12 @@ class ImageFeatures {
   // columns. A side above kFrameSide fails here, the way the filters would
   // fail on it (after GrayScale's reads of the picture), without allocating
   // anything of the picture's size.
-  ImageFeatures(const BMP& first, ExtractionPath path);
+  // The vectors are the set's (FeatureCount(set) values); the extended set
+  // reads the pictures exactly as the classic one does.
+  ImageFeatures(const BMP& first, ExtractionPath path, FeatureSet set = FeatureSet::kClassic);
 
-  // The image's kFeatureCount features, read at the working size. The result
-  // is overwritten by the next call. Throws as the steps do; sides below 16
+  // The image's features, read at the working size. The result is
+  // overwritten by the next call. Throws as the steps do; sides below 16
   // fail on the first image.
   const std::vector<float>& Compute(const BMP& image);
 
@@ -48,19 +51,26 @@ class ImageFeatures {
   // as a picture.
   bool ReadPicture(const std::string& path, BMP* image) const;
 
+  // The last image's intensity matrix (GrayScale's), rows() x cols().
+  const Matrix<double>& intensity() const { return intensity_; }
+
   int rows() const { return rows_; }
   int cols() const { return cols_; }
 
  private:
+  const std::vector<float>& ComputeClassic(const BMP& image);
+
   int rows_;
   int cols_;
   std::vector<Squares> cells_;
   CellPixels pixels_;
   bool fastest_;
+  FeatureSet set_;
   Matrix<double> intensity_;
   Matrix<double> gx_;
   Matrix<double> gy_;
   Matrix<double> magnitude_;
   Matrix<double> direction_;
   std::vector<float> buffer_;
+  std::vector<float> extended_;  // the extended set's vector, made from buffer_
 };

@@ -12,12 +12,15 @@ struct WriteRefused {};
 
 }  // namespace
 
-bool ExportFeatures(const TFileList& file_list, std::FILE* out) {
+bool ExportFeatures(const TFileList& file_list, std::FILE* out, FeatureSet set) {
   try {
-    StreamFeatures(file_list, [out](const std::vector<float>& features, std::int32_t label) {
-      const std::string line = LibLinearLine(label, features);
-      if (std::fwrite(line.data(), 1, line.size(), out) != line.size()) throw WriteRefused();
-    });
+    StreamFeatures(
+        file_list,
+        [out](const std::vector<float>& features, std::int32_t label) {
+          const std::string line = LibLinearLine(label, features);
+          if (std::fwrite(line.data(), 1, line.size(), out) != line.size()) throw WriteRefused();
+        },
+        StreamWatchers(), set);
   } catch (const WriteRefused&) {
     return false;
   }

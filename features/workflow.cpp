@@ -12,7 +12,7 @@
 #include "output/spared_inputs.h"
 
 int ExportFeatureVectors(const std::string& data_set_path,
-                         const std::optional<std::string>& output_path) {
+                         const std::optional<std::string>& output_path, FeatureSet set) {
   const bool to_file = output_path.has_value();
   std::string error;
   // Refused before the pictures are read, which is the long part: also an
@@ -30,7 +30,7 @@ int ExportFeatureVectors(const std::string& data_set_path,
   std::optional<CoutInto> messages_aside;
   if (!to_file || IsStandardOutput(*output_path)) messages_aside.emplace(std::cerr.rdbuf());
   if (!to_file) {
-    if (!ExportFeatures(file_list, stdout)) {
+    if (!ExportFeatures(file_list, stdout, set)) {
       return ReportFailure("Could not write the feature vectors to standard output");
     }
     return 0;
@@ -38,8 +38,8 @@ int ExportFeatureVectors(const std::string& data_set_path,
   // An extraction error leaves the earlier file as it was and goes on to
   // the edge with its own payload.
   const bool written = ReplaceFile(
-      *output_path, [&file_list](std::FILE* out) { return ExportFeatures(file_list, out); },
-      &error);
+      *output_path,
+      [&file_list, set](std::FILE* out) { return ExportFeatures(file_list, out, set); }, &error);
   if (!written) return ReportFailure("Cannot write the feature file " + error);
   return 0;
 }

@@ -47,8 +47,8 @@ feature_node* MapNodes(std::size_t nodes, bool huge_pages) {
 
 }  // namespace
 
-TrainingProblem::TrainingProblem(std::size_t expected_rows)
-    : expected_rows_(expected_rows), huge_pages_(HugePagesOnRequest()) {
+TrainingProblem::TrainingProblem(std::size_t expected_rows, double bias)
+    : expected_rows_(expected_rows), bias_(bias), huge_pages_(HugePagesOnRequest()) {
   labels_.reserve(expected_rows);
   rows_.reserve(expected_rows);
 }
@@ -122,6 +122,6 @@ problem TrainingProblem::Record() {
   record.n = static_cast<int>(std::min<std::size_t>(number_of_features_, INT_MAX));
   record.y = labels_.data();
   record.x = rows_.data();
-  record.bias = -1;
+  record.bias = bias_;
   return record;
 }

@@ -11,8 +11,10 @@
 class TrainingProblem {
  public:
   // expected_rows sizes the label and row arrays and the first node blocks;
-  // more rows still fit.
-  explicit TrainingProblem(std::size_t expected_rows);
+  // more rows still fit. With a bias of 0 or more the problem has LIBLINEAR's
+  // bias term: each vector's last value is then the bias feature (equal to
+  // bias), and the model trained gets one feature fewer and that bias.
+  explicit TrainingProblem(std::size_t expected_rows, double bias = -1);
   ~TrainingProblem();
   TrainingProblem(const TrainingProblem&) = delete;
   TrainingProblem& operator=(const TrainingProblem&) = delete;
@@ -26,8 +28,8 @@ class TrainingProblem {
   std::size_t NumberOfClasses() const;
   std::size_t number_of_features() const { return number_of_features_; }
 
-  // LIBLINEAR's record over the rows added so far, bias -1. Valid until the
-  // next Add; memory mapped beyond the last row is returned first.
+  // LIBLINEAR's record over the rows added so far, with the bias given. Valid
+  // until the next Add; memory mapped beyond the last row is returned first.
   problem Record();
 
  private:
@@ -44,6 +46,7 @@ class TrainingProblem {
   void ReturnUnusedTail(Block* block);
 
   std::size_t expected_rows_;
+  double bias_;
   bool huge_pages_;
   std::size_t number_of_features_ = 0;
   std::size_t nodes_so_far_ = 0;

@@ -1,5 +1,7 @@
 #include "cmdline/classify/classify_command_line.h"
 
+#include "cmdline/feature_set_option.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -60,7 +62,8 @@ std::string Refusal(const std::string& option, const std::string& rule, const st
 std::string ReadTrainingChoices(const CommandLineProcessing::ArgvParser& parser, bool train,
                                 TrainingChoices* choices) {
   if (!parser.isDefinedOption("cost")) return "";
-  const char* const names[] = {"cost", "folds", "search_cost", "balance_classes", "threads"};
+  const char* const names[] = {"cost",    "folds",      "search_cost", "balance_classes",
+                               "threads", "feature_set"};
   for (const char* name : names) {
     if (parser.foundOption(name) && !train) {
       return std::string("Option --") + name + " tunes the training: give it with --train.";
@@ -68,6 +71,8 @@ std::string ReadTrainingChoices(const CommandLineProcessing::ArgvParser& parser,
   }
   choices->search_cost = parser.foundOption("search_cost");
   choices->balance_classes = parser.foundOption("balance_classes");
+  const std::string set_refusal = ReadFeatureSet(parser, &choices->feature_set);
+  if (!set_refusal.empty()) return set_refusal;
   if (parser.foundOption("cost") && !ReadCost(parser.optionValue("cost"), &choices->cost)) {
     return Refusal("cost",
                    "a cost C > 0 as a finite number in plain decimal or exponent form "
@@ -127,6 +132,7 @@ void DefineTrainingOptions(CommandLineProcessing::ArgvParser& parser) {
   parser.defineOption("search_cost", "Choose the cost by cross-validation (5 folds by default)", 0);
   parser.defineOption("threads", "Threads of the cross-validation (default: every processor)",
                       RequiresValue);
+  DefineFeatureSetOption(parser);
 }
 
 void DefineClassifyMpiHelp(CommandLineProcessing::ArgvParser& parser) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cmdline/argv_parser.h"
+#include "extraction/sets/feature_set.h"
 
 // The introduction, the help option and the five options with their
 // one-letter alternatives, in the order the help text lists them.
@@ -12,12 +13,14 @@ void DefineClassifyOptions(CommandLineProcessing::ArgvParser& parser);
 
 // The options that tune the training, defined after the five: the cost
 // (--cost, -c), cross-validation (--folds, --search_cost), class weights
-// (--balance_classes) and the threads of the cross-validation (--threads).
+// (--balance_classes), the threads of the cross-validation (--threads) and
+// the feature set (--feature_set).
 // The help text stays that of the five: a run without these options is the
 // run it always was.
 void DefineTrainingOptions(CommandLineProcessing::ArgvParser& parser);
 
-// Of those, the ones classify-mpi takes as well: --cost and --balance_classes.
+// Of those, the ones classify-mpi's help shows: --cost and --balance_classes
+// (it takes --feature_set too).
 void DefineCostOptions(CommandLineProcessing::ArgvParser& parser);
 
 // classify-mpi's help: what it does, the five options and the two it tunes
@@ -31,6 +34,7 @@ struct TrainingChoices {
   bool search_cost = false;
   bool balance_classes = false;
   int threads = 0;  // 0: as many as the processors this process may use
+  FeatureSet feature_set = FeatureSet::kClassic;
 
   bool cross_validates() const { return folds > 0 || search_cost; }
 };

@@ -16,8 +16,9 @@
 // Every exchange between the processes is in this function, in the order
 // they happen; a process that skipped one would leave the others waiting.
 void ExtractShare(const std::string& list_path, const ListShare& share, const ProcessGroup& group,
-                  const FeatureVectorHandler& on_vector) {
+                  const FeatureVectorHandler& on_vector, FeatureSet set) {
   ShareReading mine;
+  mine.set = set;
   // A process that cannot hold its lines stops every process, before any
   // picture is read, or (below) before anything is printed.
   StopOnAnyRefusal(mine.reading.failure(), group);

@@ -17,6 +17,7 @@
 // error that classify's extraction raises. On standard error process 0 tells
 // what classify tells of the whole list's reading: the pictures that could
 // not be read (named relative to list_path) and, on a stop, a first picture
-// of a size the features cannot use. A collective call.
+// of a size the features cannot use. The vectors are of the set given; what
+// is printed is the same for either. A collective call.
 void ExtractShare(const std::string& list_path, const ListShare& share, const ProcessGroup& group,
-                  const FeatureVectorHandler& on_vector);
+                  const FeatureVectorHandler& on_vector, FeatureSet set = FeatureSet::kClassic);

@@ -28,7 +28,7 @@ FirstPicture ReadListsFirstPicture(const std::string& path, ShareReading* mine) 
   std::string caught;
   CatchInto(&caught, [&] {
     try {
-      mine->extraction.emplace(mine->image, ExtractionPath::kFastest);
+      mine->extraction.emplace(mine->image, ExtractionPath::kFastest, mine->set);
     } catch (...) {
       mine->error = std::current_exception();
       mine->error_index = 0;
@@ -45,7 +45,7 @@ void UseWorkingSize(const FirstPicture& first, ShareReading* mine) {
   // Only the sides count when they are within the frame.
   BMP sized;
   sized.SetSize(first.cols, first.rows);
-  mine->extraction.emplace(sized, ExtractionPath::kFastest);
+  mine->extraction.emplace(sized, ExtractionPath::kFastest, mine->set);
 }
 
 void ReadShare(const ListShare& share, const FeatureVectorHandler& on_vector, ShareReading* mine) {

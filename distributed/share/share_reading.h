@@ -32,6 +32,7 @@ struct ShareReading {
   ShareReading() : held(BlankPictureLines(&extraction)) {}
 
   HeldText reading{0};  // the reads' lines, all in the file: its failure is known at once
+  FeatureSet set = FeatureSet::kClassic;  // the vectors handed on
   std::optional<ImageFeatures> extraction;
   HeldLines held;          // the extraction's lines, after every read's
   ReadingSummary summary;  // process 0's, of the whole list in the end

@@ -42,8 +42,8 @@ model* LiblinearModel(const std::vector<std::int32_t>& classes, const OneVsRestS
   made->param.eps = settings.tolerance;
   made->param.C = settings.C;
   made->nr_class = static_cast<int>(classes.size());
-  made->nr_feature = static_cast<int>(number_of_features);
-  made->bias = -1;
+  made->nr_feature = static_cast<int>(number_of_features) - (settings.bias >= 0 ? 1 : 0);
+  made->bias = settings.bias;
   try {
     made->label = MallocArray<int>(classes.size());
     made->w = MallocArray<double>(number_of_features * weights.size());

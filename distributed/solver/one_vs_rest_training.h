@@ -28,6 +28,9 @@ struct OneVsRestSettings {
   // The Newton method stops at this share of the first gradient's norm.
   double tolerance = 0.0001;
   int max_iterations = 1000;
+  // LIBLINEAR's bias term: below 0 none; otherwise the rows' last feature is
+  // the bias feature, and the model gets one feature fewer and this bias.
+  double bias = -1;
 };
 
 struct OneVsRestSummary {

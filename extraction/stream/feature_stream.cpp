@@ -17,7 +17,7 @@ void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_v
 }
 
 void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_vector,
-                    const StreamWatchers& watchers) {
+                    const StreamWatchers& watchers, FeatureSet set) {
   const auto print = [&watchers](auto&& print_it) {
     if (watchers.before_printing) watchers.before_printing();
     print_it();
@@ -57,7 +57,7 @@ void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_v
     {
       CoutInto capture(&printed);
       try {
-        if (!extraction) extraction.emplace(image, ExtractionPath::kFastest);
+        if (!extraction) extraction.emplace(image, ExtractionPath::kFastest, set);
         features = &extraction->Compute(image);
       } catch (...) {
         error = std::current_exception();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "extraction/sets/feature_set.h"
 #include "labels/data_set/file_list.h"
 
 class BMP;
@@ -28,7 +29,8 @@ struct StreamWatchers {
   std::function<void()> before_printing;
 };
 
-// Reads each image of file_list in order and hands its 7616 features to
+// Reads each image of file_list in order and hands its features (the
+// classic set's 7616 unless set says otherwise) to
 // on_vector, in list order; prints exactly the lines (order included) that
 // LoadImages + ExtractFeatures print; throws as ExtractFeatures throws, after
 // every image was read. The vector is valid only during the call. An
@@ -36,6 +38,7 @@ struct StreamWatchers {
 // so far are printed.
 void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_vector);
 // The same, with watchers; on_read hears of every picture read, also of
-// those read after an extraction error.
+// those read after an extraction error. The set changes the vectors only:
+// every line printed and every error are the same for either set.
 void StreamFeatures(const TFileList& file_list, const FeatureVectorHandler& on_vector,
-                    const StreamWatchers& watchers);
+                    const StreamWatchers& watchers, FeatureSet set = FeatureSet::kClassic);

@@ -31,6 +31,7 @@ TEST(TrainingOptions, AcceptedValues) {
     bool search_cost;
     bool balance_classes;
     int threads;
+    FeatureSet set = FeatureSet::kClassic;
   };
   const Case cases[] = {
       {{"-t"}, 0.01, 0, false, false, 0},
@@ -45,6 +46,15 @@ TEST(TrainingOptions, AcceptedValues) {
       {{"-t", "--search_cost"}, 0.01, 5, true, false, 0},
       {{"-t", "--search_cost", "--folds", "10", "--threads", "256"}, 0.01, 10, true, false, 256},
       {{"-t", "--balance_classes", "-c", "4"}, 4, 0, false, true, 0},
+      {{"-t", "--feature_set", "classic"}, 0.01, 0, false, false, 0, FeatureSet::kClassic},
+      {{"-t", "--feature_set=extended", "-c", "2"}, 2, 0, false, false, 0, FeatureSet::kExtended},
+      {{"-t", "--feature_set", "extended", "--search_cost", "--balance_classes"},
+       0.01,
+       5,
+       true,
+       true,
+       0,
+       FeatureSet::kExtended},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -55,6 +65,7 @@ TEST(TrainingOptions, AcceptedValues) {
     EXPECT_EQ(command.training.search_cost, c.search_cost);
     EXPECT_EQ(command.training.balance_classes, c.balance_classes);
     EXPECT_EQ(command.training.threads, c.threads);
+    EXPECT_EQ(command.training.feature_set, c.set);
   }
 }
 
@@ -87,6 +98,14 @@ TEST(TrainingOptions, RefusalsNameTheOptionAndItsRule) {
         {{"-t", "--folds", "3", "--threads=" + bad},
          "Option --threads takes a whole number of threads from 1 to 256, not \"" + bad + "\"."});
   }
+  for (const std::string bad : {"", "Extended", "extended ", "hog", "classic,extended"}) {
+    cases.push_back({given("feature_set", bad),
+                     "Option --feature_set takes the name of a feature set, classic or extended, "
+                     "not \"" +
+                         bad + "\"."});
+  }
+  cases.push_back({{"-p", "-l", "out.txt", "--feature_set", "extended"},
+                   "Option --feature_set tunes the training: give it with --train."});
   for (const std::string option : {"--search_cost", "--balance_classes"}) {
     cases.push_back({{"-p", "-l", "out.txt", option},
                      "Option " + option + " tunes the training: give it with --train."});

@@ -138,6 +138,41 @@ TEST_F(ClassifyMpiTest, TrainsClassifysModelForEveryProcessCount) {
   EXPECT_EQ(ReadFile(Path("again.model")), ReadFile(Path("mpi3.model")));
 }
 
+// The extended set: the objective of classify's model on that set's rows (its
+// bias feature included), a model file that tells the set, and predictions
+// of classify-mpi, which takes the set from the model, as classify's.
+TEST_F(ClassifyMpiTest, TrainsAndPredictsTheExtendedSetAsClassify) {
+  const std::vector<std::string> train = {"-t",       "-d", "set/train.txt", "--feature_set",
+                                          "extended", "-m"};
+  std::vector<std::string> arguments = train;
+  arguments.push_back("extended.model");
+  ASSERT_EQ(Classify(arguments, dir_.path()).status, 0);
+  const double reference =
+      objective_test::ModelObjective(Path("set/train.txt"), Path("extended.model"));
+  ASSERT_GT(reference, 0);
+  ASSERT_EQ(Classify({"-p", "-d", "set/train.txt", "-m", "extended.model", "-l", "reference.txt"},
+                     dir_.path())
+                .status,
+            0);
+  for (int processes : {1, 2}) {
+    SCOPED_TRACE(std::to_string(processes) + " processes");
+    const std::string model = "extended" + std::to_string(processes) + ".model";
+    arguments = train;
+    arguments.push_back(model);
+    const ProgramRun run = ClassifyMpi(processes, arguments, dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadFile(Path(model)).find("\nnr_feature 8640\nbias 32\n"), std::string::npos);
+    const double objective = objective_test::ModelObjective(Path("set/train.txt"), Path(model));
+    EXPECT_GT(objective, 0);
+    EXPECT_LE(objective, 1.0005 * reference) << "classify's model: " << reference;
+    const ProgramRun predict =
+        ClassifyMpi(processes, {"-p", "-d", "set/train.txt", "-m", model, "-l", "predictions.txt"},
+                    dir_.path());
+    ASSERT_EQ(predict.status, 0) << predict.err;
+    EXPECT_EQ(ReadFile(Path("predictions.txt")), ReadFile(Path("reference.txt")));
+  }
+}
+
 TEST_F(ClassifyMpiTest, TrainsAtTheCostGivenWithTheClassesWeightedAsClassify) {
   // Class 4 three times over: 24 + 8 + 8 pictures.
   std::string unbalanced = ListText(set_);

@@ -4,7 +4,8 @@
 // the list's feature vectors: the sum over the model's classifiers of
 //   w.w / 2 + C sum_i max(0, 1 - y_i w.x_i)^2
 // (y_i = +1 for the classifier's class, -1 for the others; one classifier for
-// the first of two classes).
+// the first of two classes). A model of the extended set's length is measured
+// on that set's vectors, each with the model's bias as its last feature.
 
 #include <fstream>
 #include <iostream>
@@ -25,7 +26,7 @@ struct ModelText {
   std::vector<double> w;  // features x classifiers, row after row
 };
 
-// False when the file is not a model file without a bias term.
+// False when the file is not a model file.
 inline bool ReadModelText(const std::string& path, ModelText* text) {
   std::ifstream in(path);
   std::string key;
@@ -48,8 +49,9 @@ inline bool ReadModelText(const std::string& path, ModelText* text) {
   double value;
   while (in >> value) text->w.push_back(value);
   const std::size_t classifiers = text->labels.size() == 2 ? 1 : text->labels.size();
-  return key == "w" && !text->labels.empty() && text->features > 0 && text->bias < 0 &&
-         text->w.size() == static_cast<std::size_t>(text->features) * classifiers;
+  const std::size_t rows = static_cast<std::size_t>(text->features) + (text->bias >= 0 ? 1 : 0);
+  return key == "w" && !text->labels.empty() && text->features > 0 &&
+         text->w.size() == rows * classifiers;
 }
 
 // Each classifier's objective, in the model's order; empty when the model
@@ -62,25 +64,34 @@ inline std::vector<double> ClassifierObjectives(const std::string& list_path,
   ModelText model;
   if (!ReadModelText(model_path, &model)) return {};
   const std::size_t classifiers = model.labels.size() == 2 ? 1 : model.labels.size();
-  const std::size_t n = static_cast<std::size_t>(model.features);
+  const std::size_t n = static_cast<std::size_t>(model.features) + (model.bias >= 0 ? 1 : 0);
+  const FeatureSet set = FeatureSetOfModel(static_cast<int>(model.features));
   std::vector<double> loss(classifiers, 0.0);
+  std::vector<float> row;
   const TFileList list = LoadDataSetList(list_path, "measure");
   std::ostringstream ignored;  // the pictures' lines
   std::streambuf* previous = std::cout.rdbuf(ignored.rdbuf());
-  StreamFeatures(list, [&](const std::vector<float>& x, std::int32_t label) {
-    for (std::size_t k = 0; k < classifiers; ++k) {
-      double wx = 0;
-      for (std::size_t j = 0; j < n && j < x.size(); ++j) wx += model.w[j * classifiers + k] * x[j];
-      const double y = label == model.labels[k] ? 1.0 : -1.0;
-      const double slack = 1 - y * wx;
-      const long side = y > 0 ? model.labels[k] : classifiers == 1 ? model.labels[1] : 0;
-      const auto weight = weights.find(side);
-      const double r = y < 0 && classifiers != 1 ? 1.0
-                       : weight == weights.end() ? 1.0
-                                                 : weight->second;
-      if (slack > 0) loss[k] += r * slack * slack;
-    }
-  });
+  StreamFeatures(
+      list,
+      [&](const std::vector<float>& features, std::int32_t label) {
+        row = features;
+        if (model.bias >= 0) row.push_back(static_cast<float>(model.bias));
+        const std::vector<float>& x = row;
+        for (std::size_t k = 0; k < classifiers; ++k) {
+          double wx = 0;
+          for (std::size_t j = 0; j < n && j < x.size(); ++j)
+            wx += model.w[j * classifiers + k] * x[j];
+          const double y = label == model.labels[k] ? 1.0 : -1.0;
+          const double slack = 1 - y * wx;
+          const long side = y > 0 ? model.labels[k] : classifiers == 1 ? model.labels[1] : 0;
+          const auto weight = weights.find(side);
+          const double r = y < 0 && classifiers != 1 ? 1.0
+                           : weight == weights.end() ? 1.0
+                                                     : weight->second;
+          if (slack > 0) loss[k] += r * slack * slack;
+        }
+      },
+      StreamWatchers(), set);
   std::cout.rdbuf(previous);
   std::vector<double> objectives;
   for (std::size_t k = 0; k < classifiers; ++k) {

@@ -15,6 +15,7 @@
 
 namespace {
 
+using feature_test::FirstDifference;
 using feature_test::MakePicture;
 
 struct Outcome {
@@ -34,15 +35,6 @@ Outcome Run(Extract extract, const TDataSet& data_set) {
   }
   outcome.printed = capture.Text();
   return outcome;
-}
-
-// Index of the first element whose bits differ, or -1.
-long FirstDifference(const std::vector<float>& a, const std::vector<float>& b) {
-  if (a.size() != b.size()) return 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return static_cast<long>(i);
-  }
-  return -1;
 }
 
 void ExpectSameOutcome(const TDataSet& data_set) {

@@ -46,13 +46,16 @@ Outcome ThroughTheDataSet(const TFileList& file_list) {
   return outcome;
 }
 
-Outcome Streamed(const TFileList& file_list) {
+Outcome Streamed(const TFileList& file_list, FeatureSet set = FeatureSet::kClassic) {
   Outcome outcome;
   CoutCapture capture;
   try {
-    StreamFeatures(file_list, [&outcome](const std::vector<float>& features, std::int32_t label) {
-      outcome.features.emplace_back(features, label);
-    });
+    StreamFeatures(
+        file_list,
+        [&outcome](const std::vector<float>& features, std::int32_t label) {
+          outcome.features.emplace_back(features, label);
+        },
+        StreamWatchers(), set);
   } catch (const std::string& text) {
     outcome.raised = text;
   }
@@ -135,6 +138,15 @@ TEST_F(FeatureStream, GivesWhatTheDataSetPathGives) {
                             expected.features[n].first.size() * sizeof(float)),
                 0)
           << "image " << n;
+    }
+    // The extended set reads and prints exactly as the classic one, and
+    // gives a vector of its own length for every vector of the classic set.
+    const Outcome extended = Streamed(file_list, FeatureSet::kExtended);
+    EXPECT_EQ(extended.raised, expected.raised);
+    EXPECT_TRUE(extended.printed == expected.printed) << extended.printed.substr(0, 2000);
+    ASSERT_EQ(extended.features.size(), expected.features.size());
+    for (const auto& [features, label] : extended.features) {
+      EXPECT_EQ(features.size(), static_cast<std::size_t>(kExtendedFeatureCount));
     }
   }
 }

@@ -1,8 +1,17 @@
 #include "feature_test_support.h"
 
+#include <cstring>
 #include <random>
 
 namespace feature_test {
+
+long FirstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+  if (a.size() != b.size()) return 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return static_cast<long>(i);
+  }
+  return -1;
+}
 
 std::vector<NamedPattern> Patterns() {
   auto noise = [](unsigned seed) {

@@ -32,6 +32,10 @@ struct NamedPattern {
   PixelAt pixel;
 };
 
+// Index of the first element whose bits differ (0 for vectors of different
+// lengths), or -1.
+long FirstDifference(const std::vector<float>& a, const std::vector<float>& b);
+
 // Pictures that reach every bin, the borders, the mirror and both zero cases.
 std::vector<NamedPattern> Patterns();
 

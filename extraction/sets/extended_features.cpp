@@ -1,0 +1,72 @@
+#include "extraction/sets/extended_features.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "extraction/sets/feature_set.h"
+
+namespace {
+
+// The roots, one loop the compiler vectorises: this file is built without
+// errno for sqrt, which only ever sees the classic values (0 or more).
+inline __attribute__((always_inline)) void Roots(const float* in, float* out) {
+  for (int k = 0; k < kFeatureCount; ++k) out[k] = std::sqrt(in[k]);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define EXTEND_HAVE_AVX2_VARIANT 1
+__attribute__((target("avx2"))) void RootsAvx2(const float* in, float* out) {
+  Roots(in, out);
+}
+#endif
+
+void RootsBaseline(const float* in, float* out) {
+  Roots(in, out);
+}
+
+// The frame's intensities, scaled; the mirrored indices worked out once a
+// row and a column, the rows read where they lie when the matrix holds them
+// plainly.
+void FramePixels(const Matrix<double>& intensity, float* out) {
+  const int rows = intensity.n_rows;
+  const int cols = intensity.n_cols;
+  if (rows < 1 || cols < 1 || !CoversExtent(intensity, rows, cols) || 2 * rows < kFrameSide ||
+      2 * cols < kFrameSide) {
+    // Any other matrix: through the accessor, which fails where it must.
+    for (int i = 0; i < kFrameSide; ++i) {
+      for (int j = 0; j < kFrameSide; ++j) {
+        out[i * kFrameSide + j] = static_cast<float>(intensity(i, j) * kPixelScale);
+      }
+    }
+    return;
+  }
+  std::int32_t col[kFrameSide];
+  for (int j = 0; j < kFrameSide; ++j) col[j] = static_cast<std::int32_t>(MirrorIndex(j, cols));
+  const double* first = FirstElement(intensity);
+  for (int i = 0; i < kFrameSide; ++i) {
+    const double* row = first + MirrorIndex(i, rows) * intensity.stride;
+    float* to = out + i * kFrameSide;
+    for (int j = 0; j < kFrameSide; ++j) to[j] = static_cast<float>(row[col[j]] * kPixelScale);
+  }
+}
+
+}  // namespace
+
+void ExtendFeatures(const std::vector<float>& classic, const Matrix<double>& intensity,
+                    std::vector<float>* extended, ExtendInstructions instructions) {
+  assert(classic.size() >= static_cast<std::size_t>(kFeatureCount));
+  extended->resize(kExtendedFeatureCount);
+#ifdef EXTEND_HAVE_AVX2_VARIANT
+  if (instructions == ExtendInstructions::kBest && __builtin_cpu_supports("avx2")) {
+    RootsAvx2(classic.data(), extended->data());
+  } else {
+    RootsBaseline(classic.data(), extended->data());
+  }
+#else
+  (void)instructions;
+  RootsBaseline(classic.data(), extended->data());
+#endif
+  FramePixels(intensity, extended->data() + kFeatureCount);
+}
