@@ -7,8 +7,7 @@
 // Prints one line a variant: dimension (bias column included), chosen C, the
 // cross-validated mean precision there, the test precision and the final
 // training's time. Every variant is built from the classic vector and the
-// frame's intensities (read back from the extended vector), with a constant
-// column for the bias.
+// frame's intensities, with a constant column for the bias.
 
 #include <chrono>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -25,33 +25,46 @@
 #include "classifier/liblinear/classifier.h"
 #include "classifier/liblinear/training_problem.h"
 #include "classifier/primal/compact_rows.h"
-#include "extraction/sets/extended_features.h"
-#include "extraction/sets/feature_set.h"
-#include "extraction/stream/feature_stream.h"
+#include "extraction/feature_layout.h"
+#include "bmp/bmp.h"
+#include "extraction/image_features.h"
 #include "labels/data_set/load_file_list.h"
 #include "labels/reading/directory_prefix.h"
 
 namespace {
 
+// Each picture's classic vector and the intensities of the 32 x 32 frame the
+// cells lie on (mirrored beyond the picture as the cells read it).
 struct Vectors {
   std::vector<std::vector<float>> rows;
+  std::vector<std::vector<double>> frames;
   std::vector<std::int32_t> labels;
 };
 
-Vectors Read(const TFileList& list, FeatureSet set) {
+Vectors Read(const TFileList& list) {
   Vectors read;
-  StreamFeatures(
-      list,
-      [&read](const std::vector<float>& features, std::int32_t label) {
-        read.rows.push_back(features);
-        read.labels.push_back(label);
-      },
-      StreamWatchers(), set);
+  BMP image;
+  std::optional<ImageFeatures> extraction;
+  for (const auto& [path, label] : list) {
+    if (extraction) {
+      extraction->ReadPicture(path, &image);
+    } else {
+      ReadWithinFrame(path, &image);
+      extraction.emplace(image, ExtractionPath::kFastest);
+    }
+    read.rows.push_back(extraction->Compute(image));
+    std::vector<double> frame;
+    for (int i = 0; i < kFrameSide; ++i) {
+      for (int j = 0; j < kFrameSide; ++j) frame.push_back(extraction->intensity()(i, j));
+    }
+    read.frames.push_back(frame);
+    read.labels.push_back(label);
+  }
   return read;
 }
 
 using Variant = std::function<void(const std::vector<float>& classic,
-                                   const std::vector<float>& extended, std::vector<float>* out)>;
+                                   const std::vector<double>& frame, std::vector<float>* out)>;
 
 // The classic values' roots, scaled when length > 0 to that length as one
 // vector.
@@ -68,48 +81,50 @@ void AppendRoots(const std::vector<float>& classic, double length, std::vector<f
   }
 }
 
-// The frame's intensity at element k of the frame, from the extended vector.
-double Intensity(const std::vector<float>& extended, int k) {
-  return extended[static_cast<std::size_t>(kFeatureCount + k)] / kPixelScale;
-}
-
 // The roots (at a common length, or as they are for 0), the frame's pixels
 // from 0 to top (none for 0), then a bias column.
 Variant Pixels(double length, double top, double bias) {
-  return [=](const std::vector<float>& classic, const std::vector<float>& extended,
+  return [=](const std::vector<float>& classic, const std::vector<double>& frame,
              std::vector<float>* out) {
     out->clear();
     AppendRoots(classic, length, out);
-    for (int k = 0; top > 0 && k < kFramePixelCount; ++k) {
-      out->push_back(static_cast<float>(Intensity(extended, k) * (top / 255)));
+    for (int k = 0; top > 0 && k < kFrameSide * kFrameSide; ++k) {
+      out->push_back(static_cast<float>(frame[k] * (top / 255)));
     }
     out->push_back(static_cast<float>(bias));
   };
 }
 
-// The same with the frame's pixels as 2 x 2 means (16 x 16).
-Variant HalfResolutionPixels(double length, double top, double bias) {
-  return [=](const std::vector<float>& classic, const std::vector<float>& extended,
+// The frame's block means (block x block pixels each), from 0 to top.
+void AppendBlocks(const std::vector<double>& frame, int block, double top,
+                  std::vector<float>* out) {
+  for (int a = 0; a < kFrameSide; a += block) {
+    for (int b = 0; b < kFrameSide; b += block) {
+      double sum = 0;
+      for (int i = 0; i < block; ++i) {
+        for (int j = 0; j < block; ++j) sum += frame[(a + i) * kFrameSide + b + j];
+      }
+      out->push_back(static_cast<float>(sum / (block * block) * (top / 255)));
+    }
+  }
+}
+
+// The same with the frame's pixels as 2 x 2 means (16 x 16), and with
+// coarse_top > 0 also as 4 x 4 means (8 x 8) to coarse_top.
+Variant HalfResolutionPixels(double length, double top, double bias, double coarse_top = 0) {
+  return [=](const std::vector<float>& classic, const std::vector<double>& frame,
              std::vector<float>* out) {
     out->clear();
     AppendRoots(classic, length, out);
-    for (int i = 0; i < kFrameSide; i += 2) {
-      for (int j = 0; j < kFrameSide; j += 2) {
-        const double sum = (Intensity(extended, i * kFrameSide + j) +
-                            Intensity(extended, i * kFrameSide + j + 1)) +
-                           (Intensity(extended, (i + 1) * kFrameSide + j) +
-                            Intensity(extended, (i + 1) * kFrameSide + j + 1));
-        out->push_back(static_cast<float>(sum / 4 * (top / 255)));
-      }
-    }
+    AppendBlocks(frame, 2, top, out);
+    if (coarse_top > 0) AppendBlocks(frame, 4, coarse_top, out);
     out->push_back(static_cast<float>(bias));
   };
 }
 
 Variant Classic() {
-  return [](const std::vector<float>& classic, const std::vector<float>&, std::vector<float>* out) {
-    *out = classic;
-  };
+  return [](const std::vector<float>& classic, const std::vector<double>&,
+            std::vector<float>* out) { *out = classic; };
 }
 
 }  // namespace
@@ -122,10 +137,8 @@ int main(int argc, char** argv) {
   const int threads = argc > 3 ? std::atoi(argv[3]) : 2;
   const TFileList train_list = LoadDataSetList(argv[1], "train");
   const TFileList test_list = LoadDataSetList(argv[2], "predict");
-  const Vectors train_classic = Read(train_list, FeatureSet::kClassic);
-  const Vectors train_extended = Read(train_list, FeatureSet::kExtended);
-  const Vectors test_classic = Read(test_list, FeatureSet::kClassic);
-  const Vectors test_extended = Read(test_list, FeatureSet::kExtended);
+  const Vectors train = Read(train_list);
+  const Vectors test = Read(test_list);
   const std::size_t prefix = DirectoryPrefix(argv[1]).size();
   std::vector<std::string> names;
   for (const auto& entry : train_list) names.push_back(entry.first.substr(prefix));
@@ -145,6 +158,12 @@ int main(int argc, char** argv) {
       {"roots as they are, pixels to 3.2", Pixels(0, 3.2, 32)},
       {"roots as they are, pixels to 6.4", Pixels(0, 6.4, 32)},
       {"roots as they are, bias 32", Pixels(0, 0, 32)},
+      {"roots as they are, pixels 16x16 to 3.2", HalfResolutionPixels(0, 3.2, 32)},
+      {"roots as they are, pixels 16x16 to 6.4", HalfResolutionPixels(0, 6.4, 32)},
+      {"roots as they are, pixels 16x16 to 9.6", HalfResolutionPixels(0, 9.6, 32)},
+      {"roots as they are, pixels 16x16 to 12.8", HalfResolutionPixels(0, 12.8, 32)},
+      {"roots as they are, pixels to 4.8", Pixels(0, 4.8, 32)},
+      {"+ 16x16 to 9.6 and 8x8 to 9.6", HalfResolutionPixels(0, 9.6, 32, 9.6)},
   };
   const char* only = std::getenv("VARIANT");
   std::printf("%-30s %9s %12s %9s %9s %10s\n", "variant", "dimension", "C", "CV", "test",
@@ -157,12 +176,12 @@ int main(int argc, char** argv) {
       continue;
     }
     const Variant& make = variants[v].second;
-    make(train_classic.rows[0], train_extended.rows[0], &row);
+    make(train.rows[0], train.frames[0], &row);
     const std::size_t dimension = row.size();
     CompactRows compact(dimension);
-    for (std::size_t i = 0; i < train_classic.rows.size(); ++i) {
-      make(train_classic.rows[i], train_extended.rows[i], &row);
-      compact.Add(row, train_classic.labels[i]);
+    for (std::size_t i = 0; i < train.rows.size(); ++i) {
+      make(train.rows[i], train.frames[i], &row);
+      compact.Add(row, train.labels[i]);
     }
     CrossValidationSettings settings;
     settings.search_cost = true;
@@ -174,7 +193,7 @@ int main(int argc, char** argv) {
     chosen = chosen.substr(chosen.rfind("mean precision ") + 15, 6);
     std::cerr << table.str();
 
-    TrainingProblem problem(train_classic.rows.size());
+    TrainingProblem problem(train.rows.size());
     compact.MoveOut([&problem](const std::vector<float>& features, std::int32_t label) {
       problem.Add(features, label);
     });
@@ -187,12 +206,12 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     VectorPredictor predictor(model, static_cast<int>(dimension));
     std::size_t right = 0;
-    for (std::size_t i = 0; i < test_classic.rows.size(); ++i) {
-      make(test_classic.rows[i], test_extended.rows[i], &row);
-      right += predictor.Predict(row) == test_classic.labels[i];
+    for (std::size_t i = 0; i < test.rows.size(); ++i) {
+      make(test.rows[i], test.frames[i], &row);
+      right += predictor.Predict(row) == test.labels[i];
     }
     std::printf("%-30s %9zu %12.6g %9s %9.4f %10.1f\n", variants[v].first.c_str(), dimension, cost,
-                chosen.c_str(), static_cast<double>(right) / test_classic.rows.size(), seconds);
+                chosen.c_str(), static_cast<double>(right) / test.rows.size(), seconds);
     std::fflush(stdout);
   }
   return 0;

@@ -5,24 +5,27 @@
 
 # Prints the options of a program, one a line: the option, and for an option
 # that takes a value the kind of value (list: a label list; file: any file;
-# html: an HTML page; folder; size: a picture side; number: nothing offered).
+# html: an HTML page; folder; size: a picture side; set: a feature set;
+# number: nothing offered).
 _small_image_classifier_options() {
   case $1 in
     classify)
       printf '%s\n' '-h' '--help' '-d list' '--data_set list' '-m file' '--model file' \
         '-l list' '--predicted_labels list' '-t' '--train' '-p' '--predict' '-c number' \
-        '--cost number' '--folds number' '--search_cost' '--balance_classes' '--threads number'
+        '--cost number' '--folds number' '--search_cost' '--balance_classes' '--threads number' \
+        '--feature_set set'
       ;;
     classify-mpi)
       printf '%s\n' '-h' '--help' '-d list' '--data_set list' '-m file' '--model file' \
         '-l list' '--predicted_labels list' '-t' '--train' '-p' '--predict' '-c number' \
-        '--cost number' '--balance_classes'
+        '--cost number' '--balance_classes' '--feature_set set'
       ;;
     evaluate)
       printf '%s\n' '-h' '--help' '-g list' '--gt_labels list' '-p list' '--predicted_labels list'
       ;;
     features)
-      printf '%s\n' '-h' '--help' '-d list' '--data_set list' '-o file' '--output file'
+      printf '%s\n' '-h' '--help' '-d list' '--data_set list' '-o file' '--output file' \
+        '--feature_set set'
       ;;
     report)
       printf '%s\n' '-h' '--help' '-g list' '--gt_labels list' '-p list' \
@@ -47,6 +50,7 @@ _small_image_classifier_values() {
   COMPREPLY=()
   case $kind in
     size) mapfile -t COMPREPLY < <(compgen -W "$(seq 16 32)" -- "$typed") ;;
+    set) mapfile -t COMPREPLY < <(compgen -W 'classic extended' -- "$typed") ;;
     number) ;;
     folder) mapfile -t COMPREPLY < <(compgen -d -- "$typed") ;;
     *)
@@ -66,7 +70,7 @@ _small_image_classifier_values() {
       fi
       ;;
   esac
-  if [[ $kind != size && $kind != number ]]; then
+  if [[ $kind != size && $kind != number && $kind != set ]]; then
     # Quoting of odd names, a slash after folders; only inside a completion.
     compopt -o filenames 2>/dev/null
   fi

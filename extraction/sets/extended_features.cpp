@@ -26,18 +26,24 @@ void RootsBaseline(const float* in, float* out) {
   Roots(in, out);
 }
 
-// The frame's intensities, scaled; the mirrored indices worked out once a
-// row and a column, the rows read where they lie when the matrix holds them
-// plainly.
+// The frame's blocks, each the sum of its intensities scaled; the mirrored
+// indices worked out once a row and a column, the rows read where they lie
+// when the matrix holds them plainly.
 void FramePixels(const Matrix<double>& intensity, float* out) {
   const int rows = intensity.n_rows;
   const int cols = intensity.n_cols;
   if (rows < 1 || cols < 1 || !CoversExtent(intensity, rows, cols) || 2 * rows < kFrameSide ||
       2 * cols < kFrameSide) {
     // Any other matrix: through the accessor, which fails where it must.
-    for (int i = 0; i < kFrameSide; ++i) {
-      for (int j = 0; j < kFrameSide; ++j) {
-        out[i * kFrameSide + j] = static_cast<float>(intensity(i, j) * kPixelScale);
+    for (int a = 0; a < kPixelSide; ++a) {
+      for (int b = 0; b < kPixelSide; ++b) {
+        double sum = 0;
+        for (int i = 0; i < kPixelBlock; ++i) {
+          for (int j = 0; j < kPixelBlock; ++j) {
+            sum += intensity(kPixelBlock * a + i, kPixelBlock * b + j);
+          }
+        }
+        out[a * kPixelSide + b] = static_cast<float>(sum * kPixelScale);
       }
     }
     return;
@@ -45,10 +51,18 @@ void FramePixels(const Matrix<double>& intensity, float* out) {
   std::int32_t col[kFrameSide];
   for (int j = 0; j < kFrameSide; ++j) col[j] = static_cast<std::int32_t>(MirrorIndex(j, cols));
   const double* first = FirstElement(intensity);
-  for (int i = 0; i < kFrameSide; ++i) {
-    const double* row = first + MirrorIndex(i, rows) * intensity.stride;
-    float* to = out + i * kFrameSide;
-    for (int j = 0; j < kFrameSide; ++j) to[j] = static_cast<float>(row[col[j]] * kPixelScale);
+  const double* row[kFrameSide];
+  for (int i = 0; i < kFrameSide; ++i) row[i] = first + MirrorIndex(i, rows) * intensity.stride;
+  for (int a = 0; a < kPixelSide; ++a) {
+    for (int b = 0; b < kPixelSide; ++b) {
+      double sum = 0;
+      for (int i = 0; i < kPixelBlock; ++i) {
+        for (int j = 0; j < kPixelBlock; ++j) {
+          sum += row[kPixelBlock * a + i][col[kPixelBlock * b + j]];
+        }
+      }
+      out[a * kPixelSide + b] = static_cast<float>(sum * kPixelScale);
+    }
   }
 }
 

@@ -7,19 +7,29 @@
 // 1. Element k, for k from 0 to kFeatureCount - 1, is sqrt(h_k) as a float,
 //    h_k the classic vector's element k: the classic bins hold squared
 //    gradient lengths, which the root brings back to lengths.
-// 2. Element kFeatureCount + 32 i + j, for i and j from 0 to 31, is
-//    intensity(i, j) * kPixelScale (in double) as a float, read through the
-//    matrix's read-only (mirroring) accessor: the pixels of the 32 x 32 frame
-//    the cells lie on, at any working size from 16 to 32, mirrored beyond the
-//    picture the way the cells read it.
+// 2. The kFrameSide x kFrameSide frame the cells lie on, read through the
+//    intensity matrix's read-only (mirroring) accessor (at any working size
+//    from 16 to 32, mirrored beyond the picture the way the cells read it),
+//    in blocks of kPixelBlock x kPixelBlock: element kFeatureCount +
+//    kPixelSide a + b, for a and b from 0 to kPixelSide - 1, is the sum in
+//    double of intensity(kPixelBlock a + i, kPixelBlock b + j) over i (outer)
+//    and j (inner) from 0 to kPixelBlock - 1, in that order, times
+//    kPixelScale (in double), as a float.
 
 #include <vector>
 
+#include "extraction/feature_layout.h"
 #include "extraction/gradients/matrix.h"
 
-// Intensities 0 .. 255 become 0 .. 3.2: the pixels of a typical picture then
-// weigh about as much as the histograms' roots.
-constexpr double kPixelScale = 3.2 / 255;
+// The side of the frame's blocks, and the number of blocks a side.
+constexpr int kPixelBlock = 2;
+constexpr int kPixelSide = kFrameSide / kPixelBlock;  // 16
+constexpr int kPixelCount = kPixelSide * kPixelSide;  // 256
+
+// A block's mean intensity 0 .. 255 becomes 0 .. 9.6: the scale, among those
+// tried, at which the cross-validation found the blocks most telling beside
+// the histograms' roots.
+constexpr double kPixelScale = 9.6 / (kPixelBlock * kPixelBlock * 255);
 
 // Which instructions ExtendFeatures may use; the vectors are the same bits
 // either way.
@@ -28,9 +38,10 @@ enum class ExtendInstructions {
   kBaseline,  // what every x86-64 processor has
 };
 
-// Writes the kExtendedFeatureCount values into *extended (resized to that).
-// classic holds kFeatureCount values; the intensity matrix's sides are 16 to
-// 32, the working sizes the classic vector can have been computed at.
+// Writes the kFeatureCount + kPixelCount values into *extended (resized to
+// that). classic holds kFeatureCount values; the intensity matrix's sides
+// are 16 to 32, the working sizes the classic vector can have been computed
+// at.
 void ExtendFeatures(const std::vector<float>& classic, const Matrix<double>& intensity,
                     std::vector<float>* extended,
                     ExtendInstructions instructions = ExtendInstructions::kBest);

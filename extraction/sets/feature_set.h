@@ -5,7 +5,8 @@
 // classic: the kFeatureCount cell histograms of feature_layout.h.
 // extended: kExtendedFeatureCount values (extended_features.h): the classic
 //   histograms' square roots, then the intensities of the kFrameSide x
-//   kFrameSide frame; its models carry a bias term of kExtendedBias.
+//   kFrameSide frame in blocks; its models carry a bias term of
+//   kExtendedBias.
 //
 // A model names its set by its feature count alone: kFeatureCount is the
 // classic set, kExtendedFeatureCount the extended one (whatever its bias).
@@ -21,8 +22,7 @@ enum class FeatureSet {
   kExtended,
 };
 
-constexpr int kFramePixelCount = kFrameSide * kFrameSide;                // 1024
-constexpr int kExtendedFeatureCount = kFeatureCount + kFramePixelCount;  // 8640
+constexpr int kExtendedFeatureCount = kFeatureCount + kPixelCount;  // 7872
 
 // The bias term of the extended set's models, LIBLINEAR's "bias" (-1: none):
 // about the length of the histograms' roots (32 to 52), so that the

@@ -44,10 +44,15 @@ std::vector<float> PlainExtended(const std::vector<float>& classic, const BMP& p
     // The root in double, rounded once: the float root, as IEEE defines it.
     out[k] = static_cast<float>(std::sqrt(static_cast<double>(classic[k])));
   }
-  for (int i = 0; i < kFrameSide; ++i) {
-    for (int j = 0; j < kFrameSide; ++j) {
-      out[kFeatureCount + i * kFrameSide + j] =
-          static_cast<float>(PlainIntensity(picture, rows, cols, i, j) * kPixelScale);
+  for (int a = 0; a < kPixelSide; ++a) {
+    for (int b = 0; b < kPixelSide; ++b) {
+      double sum = 0;
+      for (int i = 0; i < kPixelBlock; ++i) {
+        for (int j = 0; j < kPixelBlock; ++j) {
+          sum += PlainIntensity(picture, rows, cols, kPixelBlock * a + i, kPixelBlock * b + j);
+        }
+      }
+      out[kFeatureCount + a * kPixelSide + b] = static_cast<float>(sum * kPixelScale);
     }
   }
   return out;
@@ -101,7 +106,8 @@ TEST(ExtendedSet, IsItsPlainDerivationAtEveryWorkingSize) {
 
 // The extraction hands out the derived vector: for a flat picture no
 // histograms and its one intensity all over the frame; for any other the
-// roots of the classic values, then the frame mirrored beyond the picture.
+// roots of the classic values, then the frame's blocks, mirrored beyond the
+// picture.
 TEST(ExtendedSet, ExtractionGivesRootsThenTheFramesIntensities) {
   const struct {
     const char* name;
@@ -132,15 +138,21 @@ TEST(ExtendedSet, ExtractionGivesRootsThenTheFramesIntensities) {
     }
     if (c.level >= 0) {
       for (int k = kFeatureCount; k < kExtendedFeatureCount; ++k) {
-        ASSERT_FLOAT_EQ(v[k], static_cast<float>(c.level * kPixelScale)) << k;
+        ASSERT_FLOAT_EQ(v[k], static_cast<float>(c.level * kPixelBlock * kPixelBlock * kPixelScale))
+            << k;
       }
     } else {
-      // Frame element (i, j) is the picture's x = i, y = j; beyond the 28
-      // pixels the mirror image of the picture's last ones.
-      EXPECT_FLOAT_EQ(v[kFeatureCount + 14 * kFrameSide + 12], 220 * kPixelScale);
-      EXPECT_FLOAT_EQ(v[kFeatureCount + 0 * kFrameSide + 0], 20 * kPixelScale);
-      EXPECT_EQ(v[kFeatureCount + 31 * kFrameSide + 13], v[kFeatureCount + 24 * kFrameSide + 13]);
-      EXPECT_EQ(v[kFeatureCount + 13 * kFrameSide + 30], v[kFeatureCount + 13 * kFrameSide + 25]);
+      // Block (a, b) holds the picture's x = 2a, 2a + 1 and y = 2b, 2b + 1:
+      // inside the disc around x = 14, y = 12, outside it at the corner;
+      // beyond the 28 pixels the mirror image of the picture's last ones,
+      // so block 15 is block 12 (x 30, 31 read 25, 24).
+      const auto block = [&v](int a, int b) { return v[kFeatureCount + a * kPixelSide + b]; };
+      EXPECT_FLOAT_EQ(block(7, 6), 4 * 220 * kPixelScale);
+      EXPECT_FLOAT_EQ(block(0, 0), 4 * 20 * kPixelScale);
+      for (int b = 0; b < kPixelSide; ++b) {
+        EXPECT_EQ(block(15, b), block(12, b)) << b;
+        EXPECT_EQ(block(b, 15), block(b, 12)) << b;
+      }
     }
   }
 }

@@ -15,7 +15,10 @@ touch train.txt 'test set.txt' model.bin page.html
 # expected, sorted and separated by ";".
 cases=(
   'classify --da|--data_set'
-  'classify -|--balance_classes;--cost;--data_set;--folds;--help;--model;--predict;--predicted_labels;--search_cost;--threads;--train;-c;-d;-h;-l;-m;-p;-t'
+  'classify -|--balance_classes;--cost;--data_set;--feature_set;--folds;--help;--model;--predict;--predicted_labels;--search_cost;--threads;--train;-c;-d;-h;-l;-m;-p;-t'
+  'classify --feature_set |classic;extended'
+  'features --feature_set=e|--feature_set=extended'
+  'classify-mpi --feature_set c|classic'
   'classify-mpi --c|--cost'
   'classify --cost |'
   'classify -d |pictures;test set.txt;train.txt'
