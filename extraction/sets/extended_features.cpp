@@ -12,7 +12,7 @@ namespace {
 // The roots, one loop the compiler vectorises: this file is built without
 // errno for sqrt, which only ever sees the classic values (0 or more).
 inline __attribute__((always_inline)) void Roots(const float* in, float* out) {
-  for (int k = 0; k < kFeatureCount; ++k) out[k] = std::sqrt(in[k]);
+  for (int k = 0; k < kFeatureCount; ++k) out[k] = std::sqrt(in[k]) / kRootDivisor;
 }
 
 #if defined(__x86_64__) || defined(__i386__)

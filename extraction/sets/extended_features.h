@@ -4,9 +4,10 @@
 // arithmetic in a fixed order, so the same picture gives the same bits on
 // every machine:
 //
-// 1. Element k, for k from 0 to kFeatureCount - 1, is sqrt(h_k) as a float,
-//    h_k the classic vector's element k: the classic bins hold squared
-//    gradient lengths, which the root brings back to lengths.
+// 1. Element k, for k from 0 to kFeatureCount - 1, is sqrt(h_k) / 4 as a
+//    float (the root rounded, then divided exactly), h_k the classic
+//    vector's element k: the classic bins hold squared gradient lengths,
+//    which the root brings back to lengths.
 // 2. The kFrameSide x kFrameSide frame the cells lie on, read through the
 //    intensity matrix's read-only (mirroring) accessor (at any working size
 //    from 16 to 32, mirrored beyond the picture the way the cells read it),
@@ -26,10 +27,17 @@ constexpr int kPixelBlock = 2;
 constexpr int kPixelSide = kFrameSide / kPixelBlock;  // 16
 constexpr int kPixelCount = kPixelSide * kPixelSide;  // 256
 
-// A block's mean intensity 0 .. 255 becomes 0 .. 9.6: the scale, among those
+// The roots' divisor. The vectors' scale decides where the good costs lie:
+// at a quarter of the roots (and of the blocks and the bias), the best cost
+// of Fashion-MNIST's search, 2^-6, lies beside the default 0.01, so that a
+// training at the default cost is nearly the searched one, and as quick to
+// solve as the classic set's.
+constexpr float kRootDivisor = 4;
+
+// A block's mean intensity 0 .. 255 becomes 0 .. 2.4: the scale, among those
 // tried, at which the cross-validation found the blocks most telling beside
 // the histograms' roots.
-constexpr double kPixelScale = 9.6 / (kPixelBlock * kPixelBlock * 255);
+constexpr double kPixelScale = 2.4 / (kPixelBlock * kPixelBlock * 255);
 
 // Which instructions ExtendFeatures may use; the vectors are the same bits
 // either way.

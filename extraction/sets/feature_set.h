@@ -25,9 +25,9 @@ enum class FeatureSet {
 constexpr int kExtendedFeatureCount = kFeatureCount + kPixelCount;  // 7872
 
 // The bias term of the extended set's models, LIBLINEAR's "bias" (-1: none):
-// about the length of the histograms' roots (32 to 52), so that the
-// intercept weighs as much as they do.
-constexpr double kExtendedBias = 32;
+// about the length of the histograms' roots (8 to 13), so that the intercept
+// weighs as much as they do.
+constexpr double kExtendedBias = 8;
 
 // The vectors' length.
 int FeatureCount(FeatureSet set);

@@ -88,8 +88,7 @@ TEST_F(ExtendedSet, ModelIsLiblinearsAndTellsPredictItsSet) {
     ASSERT_EQ(train.status, 0) << train.err;
     const std::string model = ReadFile(dir_ / "model.txt");
     EXPECT_EQ(model, LibraryModel("data/list.txt", std::atof(cost)));
-    EXPECT_NE(model.find("\nnr_feature 7872\nbias 32\n"), std::string::npos)
-        << model.substr(0, 200);
+    EXPECT_NE(model.find("\nnr_feature 7872\nbias 8\n"), std::string::npos) << model.substr(0, 200);
   }
 
   // Predict mode takes the set from the model, and a classic model still
@@ -143,14 +142,13 @@ TEST_F(ExtendedSet, CrossValidationTrainsOnTheSameRows) {
   // The stripes are told apart in every fold: the features reached the folds
   // whole.
   EXPECT_NE(run.out.find("mean precision 1.0000"), std::string::npos) << run.out;
-  EXPECT_NE(ReadFile(dir_ / "model.txt").find("\nnr_feature 7872\nbias 32\n"), std::string::npos);
+  EXPECT_NE(ReadFile(dir_ / "model.txt").find("\nnr_feature 7872\nbias 8\n"), std::string::npos);
 
   const ProgramRun search = Classify({"-t", "-d", "data/list.txt", "-m", "searched.txt",
                                       "--feature_set", "extended", "--search_cost"});
   ASSERT_EQ(search.status, 0) << search.err;
   EXPECT_NE(search.out.find("Chosen: C = "), std::string::npos) << search.out;
-  EXPECT_NE(ReadFile(dir_ / "searched.txt").find("\nnr_feature 7872\nbias 32\n"),
-            std::string::npos);
+  EXPECT_NE(ReadFile(dir_ / "searched.txt").find("\nnr_feature 7872\nbias 8\n"), std::string::npos);
 }
 
 TEST_F(ExtendedSet, ANameOfNoSetIsRefusedBeforeTheListIsRead) {

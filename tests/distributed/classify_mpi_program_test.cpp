@@ -161,7 +161,7 @@ TEST_F(ClassifyMpiTest, TrainsAndPredictsTheExtendedSetAsClassify) {
     arguments.push_back(model);
     const ProgramRun run = ClassifyMpi(processes, arguments, dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(ReadFile(Path(model)).find("\nnr_feature 7872\nbias 32\n"), std::string::npos);
+    EXPECT_NE(ReadFile(Path(model)).find("\nnr_feature 7872\nbias 8\n"), std::string::npos);
     const double objective = objective_test::ModelObjective(Path("set/train.txt"), Path(model));
     EXPECT_GT(objective, 0);
     EXPECT_LE(objective, 1.0005 * reference) << "classify's model: " << reference;

@@ -41,8 +41,9 @@ std::vector<float> PlainExtended(const std::vector<float>& classic, const BMP& p
                                  int cols) {
   std::vector<float> out(kExtendedFeatureCount, 0.0f);
   for (int k = 0; k < kFeatureCount; ++k) {
-    // The root in double, rounded once: the float root, as IEEE defines it.
-    out[k] = static_cast<float>(std::sqrt(static_cast<double>(classic[k])));
+    // The root in double, rounded once: the float root, as IEEE defines it;
+    // then a quarter of it, exactly.
+    out[k] = static_cast<float>(std::sqrt(static_cast<double>(classic[k]))) / 4;
   }
   for (int a = 0; a < kPixelSide; ++a) {
     for (int b = 0; b < kPixelSide; ++b) {
@@ -131,7 +132,7 @@ TEST(ExtendedSet, ExtractionGivesRootsThenTheFramesIntensities) {
     const std::vector<float>& v = extended.Compute(picture);
     ASSERT_EQ(v.size(), static_cast<std::size_t>(kExtendedFeatureCount));
     for (int k = 0; k < kFeatureCount; ++k) {
-      ASSERT_NEAR(double{v[k]} * v[k], h[k], 1e-6) << k;
+      ASSERT_NEAR(16 * double{v[k]} * v[k], h[k], 1e-6) << k;
       if (c.level >= 0) {
         ASSERT_EQ(v[k], 0) << k;
       }
