@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 #include "extraction/sets/feature_set.h"
 
@@ -26,27 +28,17 @@ void RootsBaseline(const float* in, float* out) {
   Roots(in, out);
 }
 
-// The frame's blocks, each the sum of its intensities scaled; the mirrored
-// indices worked out once a row and a column, the rows read where they lie
-// when the matrix holds them plainly.
+// The frame's blocks, each the sum of its intensities scaled: the mirrored
+// index of each frame row and column worked out once, as the read-only
+// accessor works it out. Any working size from kFrameSide / 2 to kFrameSide
+// mirrors the frame into the matrix.
 void FramePixels(const Matrix<double>& intensity, float* out) {
   const int rows = intensity.n_rows;
   const int cols = intensity.n_cols;
-  if (rows < 1 || cols < 1 || !CoversExtent(intensity, rows, cols) || 2 * rows < kFrameSide ||
-      2 * cols < kFrameSide) {
-    // Any other matrix: through the accessor, which fails where it must.
-    for (int a = 0; a < kPixelSide; ++a) {
-      for (int b = 0; b < kPixelSide; ++b) {
-        double sum = 0;
-        for (int i = 0; i < kPixelBlock; ++i) {
-          for (int j = 0; j < kPixelBlock; ++j) {
-            sum += intensity(kPixelBlock * a + i, kPixelBlock * b + j);
-          }
-        }
-        out[a * kPixelSide + b] = static_cast<float>(sum * kPixelScale);
-      }
-    }
-    return;
+  if (2 * rows < kFrameSide || 2 * cols < kFrameSide || rows > kFrameSide || cols > kFrameSide ||
+      !CoversExtent(intensity, rows, cols)) {
+    throw std::logic_error("ExtendFeatures: an intensity matrix of " + std::to_string(rows) +
+                           " x " + std::to_string(cols) + ", not a working size");
   }
   std::int32_t col[kFrameSide];
   for (int j = 0; j < kFrameSide; ++j) col[j] = static_cast<std::int32_t>(MirrorIndex(j, cols));

@@ -49,7 +49,7 @@ enum class ExtendInstructions {
 // Writes the kFeatureCount + kPixelCount values into *extended (resized to
 // that). classic holds kFeatureCount values; the intensity matrix's sides
 // are 16 to 32, the working sizes the classic vector can have been computed
-// at.
+// at (any other throws std::logic_error).
 void ExtendFeatures(const std::vector<float>& classic, const Matrix<double>& intensity,
                     std::vector<float>* extended,
                     ExtendInstructions instructions = ExtendInstructions::kBest);
