@@ -604,6 +604,13 @@ TEST(PrepareProgram, AStoppedRunLeavesTheEarlierResultAndNoStagingFolder) {
     std::vector<char*> argv = test_support::ArgvOf(owned);
     const pid_t child = fork();
     if (child == 0) {
+      // The signal's default, whatever the tests' own caller set: a job
+      // started in the background ignores SIGINT, and prepare keeps what its
+      // caller ignores, as it should.
+      signal(signal_number, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       execv(PREPARE_PROGRAM, argv.data());
       _exit(127);
     }
