@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "cmdline/feature_set_option.h"
+#include "cmdline/feature_set/feature_set_option.h"
 #include "cmdline/program_edge.h"
 #include "features/command_line.h"
 #include "features/workflow.h"

@@ -1,6 +1,6 @@
 #include "cmdline/classify/classify_command_line.h"
 
-#include "cmdline/feature_set_option.h"
+#include "cmdline/feature_set/feature_set_option.h"
 
 #include <cmath>
 #include <cstdlib>

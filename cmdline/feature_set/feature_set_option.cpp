@@ -1,4 +1,4 @@
-#include "cmdline/feature_set_option.h"
+#include "cmdline/feature_set/feature_set_option.h"
 
 void DefineFeatureSetOption(CommandLineProcessing::ArgvParser& parser) {
   parser.defineOption("feature_set", "The features: classic (the default) or extended",
