@@ -1,6 +1,7 @@
 #include "extraction/image_features.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "bmp/bmp.h"
 #include "extraction/cells/histogram.h"
@@ -48,6 +49,10 @@ ImageFeatures::ImageFeatures(const BMP& first, ExtractionPath path, FeatureSet s
       cells_(Cells()),
       fastest_(path == ExtractionPath::kFastest &&
                ResolveForFastest(cells_, rows_, cols_, &pixels_)),
+      // The extended set takes the cells' pixels on either path; at a size
+      // where they cannot be resolved the classic steps fail first.
+      resolved_(fastest_ || (set == FeatureSet::kExtended &&
+                             ResolveForFastest(cells_, rows_, cols_, &pixels_))),
       set_(set),
       intensity_(rows_, cols_),
       gx_(rows_, cols_),
@@ -58,9 +63,19 @@ ImageFeatures::ImageFeatures(const BMP& first, ExtractionPath path, FeatureSet s
       extended_(set == FeatureSet::kExtended ? kExtendedFeatureCount : 0) {}
 
 const std::vector<float>& ImageFeatures::Compute(const BMP& image) {
-  const std::vector<float>& classic = ComputeClassic(image);
-  if (set_ == FeatureSet::kClassic) return classic;
-  ExtendFeatures(classic, intensity_, &extended_);
+  if (set_ == FeatureSet::kClassic) return ComputeClassic(image);
+  if (fastest_) {
+    GrayScale(&image, intensity_);
+    image.ReportClampedReads();
+    Sobel_x(intensity_, gx_);
+    Sobel_y(intensity_, gy_);
+  } else {
+    // The classic steps as written, which fail wherever the working size
+    // does, with their lines; their responses are the fast filters'.
+    ComputeClassic(image);
+    if (!resolved_) throw std::logic_error("ImageFeatures: no cells at this working size");
+  }
+  ExtendedFeatures(gx_, gy_, pixels_, intensity_, &extended_);
   return extended_;
 }
 

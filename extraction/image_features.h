@@ -65,6 +65,7 @@ class ImageFeatures {
   std::vector<Squares> cells_;
   CellPixels pixels_;
   bool fastest_;
+  bool resolved_;  // pixels_ holds the cells' pixels
   FeatureSet set_;
   Matrix<double> intensity_;
   Matrix<double> gx_;

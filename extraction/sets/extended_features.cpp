@@ -7,25 +7,27 @@
 #include <stdexcept>
 #include <string>
 
+#include "extraction/cells/summed_histograms.h"
 #include "extraction/sets/feature_set.h"
 
 namespace {
 
-// The roots, one loop the compiler vectorises: this file is built without
-// errno for sqrt, which only ever sees the classic values (0 or more).
-inline __attribute__((always_inline)) void Roots(const float* in, float* out) {
-  for (int k = 0; k < kFeatureCount; ++k) out[k] = std::sqrt(in[k]) / kRootDivisor;
+// The summed histograms' roots, scaled: one loop the compiler vectorises
+// (this file is built without errno for sqrt, which only ever sees sums of
+// lengths, 0 or more).
+inline __attribute__((always_inline)) void ScaledRoots(float scale, float* values) {
+  for (int k = 0; k < kFeatureCount; ++k) values[k] = std::sqrt(values[k]) * scale;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 #define EXTEND_HAVE_AVX2_VARIANT 1
-__attribute__((target("avx2"))) void RootsAvx2(const float* in, float* out) {
-  Roots(in, out);
+__attribute__((target("avx2"))) void ScaledRootsAvx2(float scale, float* values) {
+  ScaledRoots(scale, values);
 }
 #endif
 
-void RootsBaseline(const float* in, float* out) {
-  Roots(in, out);
+void ScaledRootsBaseline(float scale, float* values) {
+  ScaledRoots(scale, values);
 }
 
 // The frame's blocks, each the sum of its intensities scaled: the mirrored
@@ -37,7 +39,7 @@ void FramePixels(const Matrix<double>& intensity, float* out) {
   const int cols = intensity.n_cols;
   if (2 * rows < kFrameSide || 2 * cols < kFrameSide || rows > kFrameSide || cols > kFrameSide ||
       !CoversExtent(intensity, rows, cols)) {
-    throw std::logic_error("ExtendFeatures: an intensity matrix of " + std::to_string(rows) +
+    throw std::logic_error("ExtendedFeatures: an intensity matrix of " + std::to_string(rows) +
                            " x " + std::to_string(cols) + ", not a working size");
   }
   std::int32_t col[kFrameSide];
@@ -60,19 +62,32 @@ void FramePixels(const Matrix<double>& intensity, float* out) {
 
 }  // namespace
 
-void ExtendFeatures(const std::vector<float>& classic, const Matrix<double>& intensity,
-                    std::vector<float>* extended, ExtendInstructions instructions) {
-  assert(classic.size() >= static_cast<std::size_t>(kFeatureCount));
-  extended->resize(kExtendedFeatureCount);
-#ifdef EXTEND_HAVE_AVX2_VARIANT
-  if (instructions == ExtendInstructions::kBest && __builtin_cpu_supports("avx2")) {
-    RootsAvx2(classic.data(), extended->data());
-  } else {
-    RootsBaseline(classic.data(), extended->data());
+void ExtendedFeatures(const Matrix<double>& gx, const Matrix<double>& gy, const CellPixels& pixels,
+                      const Matrix<double>& intensity, std::vector<float>* extended,
+                      ExtendInstructions instructions) {
+  if (pixels.cell_count != static_cast<std::size_t>(kCellCount) ||
+      pixels.rows != intensity.n_rows || pixels.cols != intensity.n_cols) {
+    throw std::logic_error("ExtendedFeatures: cells of another layout or working size");
   }
+  extended->resize(kExtendedFeatureCount);
+  float* values = extended->data();
+  bool best = false;
+#ifdef EXTEND_HAVE_AVX2_VARIANT
+  best = instructions == ExtendInstructions::kBest && CellHistogramsHaveAvx2();
 #else
   (void)instructions;
-  RootsBaseline(classic.data(), extended->data());
 #endif
-  FramePixels(intensity, extended->data() + kFeatureCount);
+  const double total = SummedHistograms(
+      gx, gy, pixels, values, best ? CellInstructions::kBest : CellInstructions::kBaseline);
+  const float scale = total > 0 ? static_cast<float>(kHistogramLength / std::sqrt(total)) : 0.0f;
+#ifdef EXTEND_HAVE_AVX2_VARIANT
+  if (best) {
+    ScaledRootsAvx2(scale, values);
+  } else {
+    ScaledRootsBaseline(scale, values);
+  }
+#else
+  ScaledRootsBaseline(scale, values);
+#endif
+  FramePixels(intensity, values + kFeatureCount);
 }

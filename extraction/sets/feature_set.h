@@ -3,10 +3,10 @@
 // how long it is, and how a model file tells which one it was trained on.
 //
 // classic: the kFeatureCount cell histograms of feature_layout.h.
-// extended: kExtendedFeatureCount values (extended_features.h): the classic
-//   histograms' square roots, then the intensities of the kFrameSide x
-//   kFrameSide frame in blocks; its models carry a bias term of
-//   kExtendedBias.
+// extended: kExtendedFeatureCount values (extended_features.h): the roots of
+//   the cells' histograms of summed gradient lengths, scaled as one vector,
+//   then the intensities of the kFrameSide x kFrameSide frame in blocks; its
+//   models carry a bias term of kExtendedBias.
 //
 // A model names its set by its feature count alone: kFeatureCount is the
 // classic set, kExtendedFeatureCount the extended one (whatever its bias).
@@ -25,8 +25,8 @@ enum class FeatureSet {
 constexpr int kExtendedFeatureCount = kFeatureCount + kPixelCount;  // 7872
 
 // The bias term of the extended set's models, LIBLINEAR's "bias" (-1: none):
-// about the length of the histograms' roots (8 to 13), so that the intercept
-// weighs as much as they do.
+// near the length of the histograms' roots (kHistogramLength), so that the
+// intercept weighs about as much as they do.
 constexpr double kExtendedBias = 8;
 
 // The vectors' length.

@@ -1,8 +1,10 @@
 // The extended set against a derivation written out plainly here: the
-// classic vectors as the plain extraction gives them, the intensities taken
-// from the pictures' own pixels, then the roots and the frame's pixels exactly
-// as the set is defined. Bit for bit, at every working size, with later
-// pictures of other sizes, on every kind of processor the code takes.
+// intensities taken from the pictures' own pixels, the responses, squared
+// lengths and directions of the plain steps, every cell's pixels read through
+// the mirroring accessor and binned by BinOf, then the sums, their scaled
+// roots and the frame's blocks exactly as the set is defined. Bit for bit, at
+// every working size, with later pictures of other sizes, on every kind of
+// processor the code takes.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "extraction/cells/histogram.h"
+#include "extraction/cells/squares.h"
 #include "extraction/extract_features.h"
+#include "extraction/gradients/gradient.h"
+#include "extraction/gradients/sobel.h"
 #include "extraction/image_features.h"
 #include "extraction/sets/extended_features.h"
 #include "extraction/sets/feature_set.h"
@@ -37,14 +43,36 @@ double PlainIntensity(const BMP& picture, int rows, int cols, int i, int j) {
   return 0.299 * p.Red + 0.587 * p.Green + 0.114 * p.Blue;
 }
 
-std::vector<float> PlainExtended(const std::vector<float>& classic, const BMP& picture, int rows,
-                                 int cols) {
-  std::vector<float> out(kExtendedFeatureCount, 0.0f);
-  for (int k = 0; k < kFeatureCount; ++k) {
-    // The root in double, rounded once: the float root, as IEEE defines it;
-    // then a quarter of it, exactly.
-    out[k] = static_cast<float>(std::sqrt(static_cast<double>(classic[k]))) / 4;
+std::vector<float> PlainExtended(const BMP& picture, int rows, int cols) {
+  Matrix<double> intensity(rows, cols);
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < cols; ++j) intensity(i, j) = PlainIntensity(picture, rows, cols, i, j);
   }
+  Matrix<double> gx(rows, cols), gy(rows, cols), magnitude(rows, cols), direction(rows, cols);
+  Sobel_x_ThroughAccessors(intensity, gx);
+  Sobel_y_ThroughAccessors(intensity, gy);
+  Gradient(gx, gy, magnitude);
+  Angle(gx, gy, direction);
+  const Matrix<double>& m = magnitude;  // read through the mirroring accessor
+  const Matrix<double>& d = direction;
+
+  std::vector<float> out(kExtendedFeatureCount, 0.0f);
+  std::vector<Squares> cells;
+  InitializeSquares(cells);
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    for (int i = cells[k].first_row; i <= cells[k].last_row; ++i) {
+      for (int j = cells[k].first_col; j <= cells[k].last_col; ++j) {
+        // The length: the float root of the squared length as a float.
+        const float length = std::sqrt(static_cast<float>(m(i, j)));
+        out[k * kBinCount + BinOf(d(i, j), kBinCount)] += length;
+      }
+    }
+  }
+  double total = 0;
+  for (int k = 0; k < kFeatureCount; ++k) total += out[k];
+  const float scale = total > 0 ? static_cast<float>(kHistogramLength / std::sqrt(total)) : 0.0f;
+  for (int k = 0; k < kFeatureCount; ++k) out[k] = std::sqrt(out[k]) * scale;
+
   for (int a = 0; a < kPixelSide; ++a) {
     for (int b = 0; b < kPixelSide; ++b) {
       double sum = 0;
@@ -60,25 +88,30 @@ std::vector<float> PlainExtended(const std::vector<float>& classic, const BMP& p
 }
 
 void ExpectPlainDerivation(const std::vector<BMP>& pictures, ExtendInstructions instructions) {
-  TDataSet data_set;
-  for (const BMP& picture : pictures) data_set.emplace_back(const_cast<BMP*>(&picture), 0);
-  TFeatures classic;
   CoutCapture quiet;  // the BMP layer's warnings for the later pictures' edges
-  ExtractFeaturesPlain(data_set, &classic);
-  ASSERT_EQ(classic.size(), pictures.size());
   const int rows = pictures.front().TellHeight();
   const int cols = pictures.front().TellWidth();
-  // The extraction of the set, and the derivation by the instructions given
-  // from the classic extraction's vector and intensities.
+  // The extraction of the set on both paths, and the derivation by the
+  // instructions given from the classic extraction's responses.
   ImageFeatures extended(pictures.front(), ExtractionPath::kFastest, FeatureSet::kExtended);
+  ImageFeatures plain_path(pictures.front(), ExtractionPath::kPlain, FeatureSet::kExtended);
+  std::vector<Squares> cells;
+  InitializeSquares(cells);
+  CellPixels pixels;
+  ASSERT_TRUE(ResolveCellPixels(cells, rows, cols, &pixels));
+  Matrix<double> gx(rows, cols), gy(rows, cols);
   ImageFeatures extraction(pictures.front(), ExtractionPath::kFastest);
   std::vector<float> derived;
   for (std::size_t n = 0; n < pictures.size(); ++n) {
     SCOPED_TRACE("picture " + std::to_string(n));
-    const std::vector<float> plain = PlainExtended(classic[n].first, pictures[n], rows, cols);
-    ExtendFeatures(extraction.Compute(pictures[n]), extraction.intensity(), &derived, instructions);
-    const std::vector<float>* const made_both[] = {&extended.Compute(pictures[n]), &derived};
-    for (const std::vector<float>* made : made_both) {
+    const std::vector<float> plain = PlainExtended(pictures[n], rows, cols);
+    extraction.Compute(pictures[n]);
+    Sobel_x(extraction.intensity(), gx);
+    Sobel_y(extraction.intensity(), gy);
+    ExtendedFeatures(gx, gy, pixels, extraction.intensity(), &derived, instructions);
+    const std::vector<float>* const made_all[] = {&extended.Compute(pictures[n]),
+                                                  &plain_path.Compute(pictures[n]), &derived};
+    for (const std::vector<float>* made : made_all) {
       const long at = FirstDifference(*made, plain);
       ASSERT_EQ(at, -1) << "made " << made->at(at < 0 ? 0 : at) << " plain "
                         << plain.at(at < 0 ? 0 : at);
@@ -105,11 +138,11 @@ TEST(ExtendedSet, IsItsPlainDerivationAtEveryWorkingSize) {
   }
 }
 
-// The extraction hands out the derived vector: for a flat picture no
+// The extraction hands out the set's vector: for a flat picture no
 // histograms and its one intensity all over the frame; for any other the
-// roots of the classic values, then the frame's blocks, mirrored beyond the
-// picture.
-TEST(ExtendedSet, ExtractionGivesRootsThenTheFramesIntensities) {
+// histograms' roots at the set's length, then the frame's blocks, mirrored
+// beyond the picture.
+TEST(ExtendedSet, ExtractionGivesHistogramsThenTheFramesIntensities) {
   const struct {
     const char* name;
     int level;  // of a flat picture; -1: the pattern
@@ -131,12 +164,19 @@ TEST(ExtendedSet, ExtractionGivesRootsThenTheFramesIntensities) {
     ImageFeatures extended(picture, ExtractionPath::kFastest, FeatureSet::kExtended);
     const std::vector<float>& v = extended.Compute(picture);
     ASSERT_EQ(v.size(), static_cast<std::size_t>(kExtendedFeatureCount));
+    double squares = 0;
     for (int k = 0; k < kFeatureCount; ++k) {
-      ASSERT_NEAR(16 * double{v[k]} * v[k], h[k], 1e-6) << k;
+      squares += double{v[k]} * v[k];
+      // A bin where the classic set keeps a length has at least that length.
+      if (h[k] > 0) {
+        ASSERT_GT(v[k], 0) << k;
+      }
       if (c.level >= 0) {
         ASSERT_EQ(v[k], 0) << k;
       }
     }
+    // The histograms' roots as one vector of the set's length, or none at all.
+    EXPECT_NEAR(squares, c.level >= 0 ? 0 : kHistogramLength * kHistogramLength, 1e-3);
     if (c.level >= 0) {
       for (int k = kFeatureCount; k < kExtendedFeatureCount; ++k) {
         ASSERT_FLOAT_EQ(v[k], static_cast<float>(c.level * kPixelBlock * kPixelBlock * kPixelScale))
