@@ -44,3 +44,12 @@ inline std::string EscapedName(const std::string& text, std::size_t max_shown = 
 inline std::string QuotedPath(const std::string& path, std::size_t max_shown = std::string::npos) {
   return "\"" + EscapedName(path, max_shown) + (path.size() > max_shown ? "..." : "") + "\"";
 }
+
+// The most bytes of a value typed on the command line that a message shows.
+constexpr std::size_t kLongestValueShown = 40;
+
+// A value typed on the command line, as a message about it shows it: in
+// double quotes, escaped, cut after kLongestValueShown bytes.
+inline std::string QuotedValue(const std::string& value) {
+  return QuotedPath(value, kLongestValueShown);
+}

@@ -311,15 +311,17 @@ bool FinishOutputFolder(const OutputFolder& folder, std::string* error) {
   int moved = replace ? renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD,
                                   folder.final_path.c_str(), RENAME_EXCHANGE)
                       : rename(folder.staging.c_str(), folder.final_path.c_str());
-  const std::string aside = folder.staging + "~";
+  // Where the earlier result is once the new one is in place.
+  std::string earlier = folder.staging;
   if (moved != 0 && replace && (errno == EINVAL || errno == ENOSYS)) {
     // A file system that cannot exchange: the old result steps aside for the
     // moment between two renames.
+    const std::string aside = folder.staging + "~";
     moved = rename(folder.final_path.c_str(), aside.c_str());
     if (moved == 0) {
       moved = rename(folder.staging.c_str(), folder.final_path.c_str());
       if (moved != 0) rename(aside.c_str(), folder.final_path.c_str());
-      if (moved == 0) RemoveTree(aside);
+      earlier = aside;
     }
   }
   if (moved != 0) {
@@ -330,9 +332,9 @@ bool FinishOutputFolder(const OutputFolder& folder, std::string* error) {
                 error);
   }
   // The move on the disk before the earlier set goes; when it cannot be
-  // synced, the earlier set stays in the staging folder, which the next run
-  // removes.
-  if (replace && fsync(folder.parent.get()) == 0) RemoveTree(folder.staging);
+  // synced, the earlier set stays in the staging folder (or beside it, with
+  // "~" added, after two renames), which the next run removes.
+  if (replace && fsync(folder.parent.get()) == 0) RemoveTree(earlier);
   ForgetFolderRemovalOnSignal();
   return true;
 }

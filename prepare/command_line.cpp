@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kSmallestSide = 16;
 constexpr int kLargestSide = 32;
-constexpr std::size_t kLongestValueShown = 40;
 
 bool ReadSide(const std::string& text, int* side) {
   if (text.empty() || text.size() > 2 ||
@@ -60,15 +59,14 @@ bool ReadPrepareSettings(const CommandLineProcessing::ArgvParser& parser, Prepar
   if (parser.foundOption("size")) {
     const std::string value = parser.optionValue("size");
     if (!ReadSide(value, &settings->side)) {
-      *error = "The size " + QuotedPath(value, kLongestValueShown) +
-               " is not a whole number from 16 to 32.";
+      *error = "The size " + QuotedValue(value) + " is not a whole number from 16 to 32.";
       return false;
     }
   }
   if (parser.foundOption("test_share")) {
     const std::string value = parser.optionValue("test_share");
     if (!ReadShare(value, &settings->test_share)) {
-      *error = "The test share " + QuotedPath(value, kLongestValueShown) +
+      *error = "The test share " + QuotedValue(value) +
                " is not a number from 0 up to (not including) 1.";
       return false;
     }

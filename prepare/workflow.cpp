@@ -8,10 +8,10 @@
 #include <numeric>
 #include <ostream>
 #include <set>
-#include <thread>
 
 #include "messages/progress_line.h"
 #include "messages/quoted_path.h"
+#include "parallel/parallel_tasks.h"
 #include "pictures/data_set/data_set_lists.h"
 #include "pictures/data_set/picture_tree.h"
 #include "pictures/data_set/stable_split.h"
@@ -105,6 +105,11 @@ std::string SourcePath(const std::string& root, const std::string& relative) {
 
 }  // namespace
 
+unsigned ConversionThreads(unsigned asked) {
+  const unsigned threads = asked != 0 ? asked : static_cast<unsigned>(AvailableProcessors());
+  return std::max(1u, std::min(threads, 256u));
+}
+
 bool PrepareDataSet(const PrepareSettings& settings, std::ostream& summary_out,
                     PrepareCounts* counts, std::string* error) {
   PictureTree tree;
@@ -121,8 +126,7 @@ bool PrepareDataSet(const PrepareSettings& settings, std::ostream& summary_out,
   if (!BeginOutputFolder(settings.root, settings.out, summary_out, &folder, error)) return false;
   ConversionJob job;
   job.side = settings.side;
-  job.threads = settings.threads != 0 ? settings.threads : std::thread::hardware_concurrency();
-  job.threads = std::max(1u, std::min(job.threads, 256u));
+  job.threads = ConversionThreads(settings.threads);
   for (std::size_t i = 0; i < tree.files.size(); ++i) {
     job.sources.push_back(SourcePath(settings.root, tree.files[i].relative));
     job.targets.push_back(folder.staging + "/" + names[i]);

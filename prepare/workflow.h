@@ -12,8 +12,13 @@ struct PrepareSettings {
   std::string out;          // the data set folder to write
   int side = 32;            // 16...32
   double test_share = 0.2;  // 0 <= share < 1
-  unsigned threads = 0;     // 0: one per core
+  unsigned threads = 0;     // 0: one per processor it may run on
 };
+
+// The threads that convert the pictures when threads are asked for: as
+// many, or for 0 one per processor this process may run on (counted as
+// classify counts them); from 1 to 256.
+unsigned ConversionThreads(unsigned asked);
 
 // What a run made, for its summary and its tests.
 struct PrepareCounts {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "messages/quoted_path.h"
+
 namespace {
 
 bool IsDigit(char c) {
@@ -55,7 +57,7 @@ bool ReadWhole(const std::string& text, int low, int high, int* number) {
 }
 
 std::string Refusal(const std::string& option, const std::string& rule, const std::string& given) {
-  return "Option --" + option + " takes " + rule + ", not \"" + given + "\".";
+  return "Option --" + option + " takes " + rule + ", not " + QuotedValue(given) + ".";
 }
 
 // The training options' values, or the first refusal.

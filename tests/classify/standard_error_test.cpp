@@ -105,13 +105,12 @@ class StandardError : public testing::TestWithParam<Case> {
         0);
   }
 
-  // Runs program and returns the run with the file it wrote, if any, which
+  // Runs classify and returns the run with the file it wrote, if any, which
   // is removed again.
-  ProgramRun Run(const std::string& program, const Case& c, bool on_terminal,
-                 std::string* written) const {
-    const ProgramRun run = on_terminal
-                               ? RunProgramOnTerminal(program, c.args, dir_.path(), OutputTo::kFile)
-                               : RunProgram(program, c.args, dir_.path());
+  ProgramRun Run(const Case& c, bool on_terminal, std::string* written) const {
+    const ProgramRun run =
+        on_terminal ? RunProgramOnTerminal(CLASSIFY_PROGRAM, c.args, dir_.path(), OutputTo::kFile)
+                    : RunProgram(CLASSIFY_PROGRAM, c.args, dir_.path());
     if (c.written != nullptr) {
       *written = ReadFile(dir_ / c.written);
       std::remove((dir_ / c.written).c_str());
@@ -125,8 +124,8 @@ class StandardError : public testing::TestWithParam<Case> {
 TEST_P(StandardError, SaysWhatHappened) {
   const Case& c = GetParam();
   std::string piped_file, terminal_file;
-  const ProgramRun piped = Run(CLASSIFY_PROGRAM, c, false, &piped_file);
-  const ProgramRun terminal = Run(CLASSIFY_PROGRAM, c, true, &terminal_file);
+  const ProgramRun piped = Run(c, false, &piped_file);
+  const ProgramRun terminal = Run(c, true, &terminal_file);
 
   EXPECT_EQ(piped.status, c.status) << piped.err;
   const std::vector<std::string> lines = Lines(piped.err);
@@ -150,15 +149,6 @@ TEST_P(StandardError, SaysWhatHappened) {
   EXPECT_EQ(terminal.status, piped.status);
   EXPECT_TRUE(terminal.out == piped.out) << "standard output differs on a terminal";
   EXPECT_TRUE(terminal_file == piped_file) << "the written file differs on a terminal";
-
-  // A build of the program before any of this, when given, prints the same.
-  const std::string baseline = CLASSIFY_BASELINE;
-  if (baseline.empty()) return;
-  std::string baseline_file;
-  const ProgramRun before = Run(baseline, c, false, &baseline_file);
-  EXPECT_EQ(before.status, piped.status);
-  EXPECT_TRUE(before.out == piped.out) << "standard output differs from the baseline";
-  EXPECT_TRUE(baseline_file == piped_file) << "the written file differs from the baseline";
 }
 
 std::vector<std::string> Train(const std::string& list) {

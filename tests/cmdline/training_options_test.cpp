@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cmdline/classify/classify_command_line.h"
@@ -98,6 +99,24 @@ TEST(TrainingOptions, RefusalsNameTheOptionAndItsRule) {
         {{"-t", "--folds", "3", "--threads=" + bad},
          "Option --threads takes a whole number of threads from 1 to 256, not \"" + bad + "\"."});
   }
+  // A typed value is shown escaped and cut after 40 bytes, as in every
+  // message; 40 bytes are shown whole.
+  const std::string digits_40 = "1234567890123456789012345678901234567890";
+  const std::pair<std::string, std::string> shown[] = {
+      {"a\"b\\x", "a\\x22b\\x5cx"},
+      {"1\t\x1b[2J\x7f", "1\\x09\\x1b[2J\\x7f"},
+      {std::string(300, 'x'), std::string(40, 'x') + "..."},
+      {digits_40 + "x", digits_40 + "..."},
+  };
+  for (const auto& [typed, text] : shown) {
+    cases.push_back({given("cost", typed), cost_rule + text + "\"."});
+    cases.push_back(
+        {given("folds", typed),
+         "Option --folds takes a whole number of folds from 2 to 100, not \"" + text + "\"."});
+  }
+  cases.push_back(
+      {given("folds", digits_40),
+       "Option --folds takes a whole number of folds from 2 to 100, not \"" + digits_40 + "\"."});
   for (const std::string bad : {"", "Extended", "extended ", "hog", "classic,extended"}) {
     cases.push_back({given("feature_set", bad),
                      "Option --feature_set takes the name of a feature set, classic or extended, "

@@ -1,5 +1,6 @@
 // prepare run as a program and as a library, on small trees made on the fly.
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "parallel/parallel_tasks.h"
 #include "prepare/workflow.h"
 #include "tests/prepare/test_pictures.h"
 #include "tests/support/child_process.h"
@@ -139,6 +141,41 @@ TEST(PrepareProgram, TheOutputDoesNotDependOnTheNumberOfThreads) {
     } else {
       EXPECT_TRUE(contents == first) << threads << " threads";
     }
+  }
+}
+
+TEST(PrepareProgram, ThreadsAsAskedOrOnePerProcessorItMayRunOn) {
+  struct Case {
+    unsigned asked;
+    unsigned threads;
+  };
+  for (const Case& c : {Case{1, 1}, Case{5, 5}, Case{256, 256}, Case{257, 256}}) {
+    EXPECT_EQ(ConversionThreads(c.asked), c.threads) << c.asked << " asked";
+  }
+  // None asked: the processors of the affinity, counted as classify counts
+  // them, not those of the machine. A child runs on one, then two, of the
+  // processors this test may use.
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor, no mask to narrow";
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  for (int wanted : {1, 2}) {
+    const int status = InChild([&] {
+      cpu_set_t mask;
+      CPU_ZERO(&mask);
+      int count = 0;
+      for (int cpu = 0; cpu < CPU_SETSIZE && count < wanted; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+          CPU_SET(cpu, &mask);
+          ++count;
+        }
+      }
+      if (sched_setaffinity(0, sizeof mask, &mask) != 0) return 2;
+      return AvailableProcessors() == count && ConversionThreads(0) == static_cast<unsigned>(count)
+                 ? 0
+                 : 1;
+    });
+    EXPECT_EQ(status, 0) << wanted << " processors wanted";
   }
 }
 
