@@ -5,7 +5,8 @@
 # a plain training at the default cost (wall seconds, peak memory), the cost
 # search (the chosen C, its cross-validated precision, wall seconds, peak
 # memory), the test precision of each model, and a prediction of the test
-# list (wall seconds). With SEARCH_ONLY=1 the searches alone. With VARIANTS=1 also the table of the variants the
+# list (wall seconds). With SEARCH_ONLY=1 the searches alone; SETS=extended (or
+# classic) only that set. With VARIANTS=1 also the table of the variants the
 # extended set was chosen from (build/bin/bench_feature_variants). Given a
 # folder instead (prepare's output: train.txt and test.txt), the same on its
 # lists.
@@ -62,7 +63,7 @@ echo "$data: $(wc -l <"$data/train.txt") training / $(wc -l <"$data/test.txt") t
   "$(nproc) processors"
 printf '%-9s %-8s %12s %10s %10s %10s %10s %10s\n' set training C CV test "train s" "peak MB" \
   "predict s"
-for set in classic extended; do
+for set in ${SETS:-classic extended}; do
   if [ "${SEARCH_ONLY:-}" != 1 ]; then
     read -r seconds kb < <(timed "$set-plain" "$bin/classify" -t -d "$data/train.txt" \
       -m "$run/$set-plain.model" --feature_set "$set")

@@ -110,6 +110,10 @@ TEST(TrainingOptions, RefusalsNameTheOptionAndItsRule) {
   };
   for (const auto& [typed, text] : shown) {
     cases.push_back({given("cost", typed), cost_rule + text + "\"."});
+    cases.push_back({given("feature_set", typed),
+                     "Option --feature_set takes the name of a feature set, classic or extended, "
+                     "not \"" +
+                         text + "\"."});
     cases.push_back(
         {given("folds", typed),
          "Option --folds takes a whole number of folds from 2 to 100, not \"" + text + "\"."});
