@@ -158,33 +158,6 @@ CELLS_INLINE void FoldRun(const Lanes* placed, std::size_t cells, int count,
   *k += cells;
 }
 
-// FoldRun with the count fixed for the layout's cell sizes (pairs, triples,
-// 3 x 3, 4 x 4 and 5 x 5 squares), any other count as it comes.
-template <typename Lanes>
-CELLS_INLINE void FoldAnyRun(const Lanes* placed, const CellRun& run, const std::uint16_t** offsets,
-                             std::size_t* k, float* out, double* squared_length) {
-  const int count = run.pixels_per_cell;
-  switch (count) {
-    case 2:
-      FoldRun<2>(placed, run.cells, count, offsets, k, out, squared_length);
-      break;
-    case 3:
-      FoldRun<3>(placed, run.cells, count, offsets, k, out, squared_length);
-      break;
-    case 9:
-      FoldRun<9>(placed, run.cells, count, offsets, k, out, squared_length);
-      break;
-    case 16:
-      FoldRun<16>(placed, run.cells, count, offsets, k, out, squared_length);
-      break;
-    case 25:
-      FoldRun<25>(placed, run.cells, count, offsets, k, out, squared_length);
-      break;
-    default:
-      FoldRun<0>(placed, run.cells, count, offsets, k, out, squared_length);
-  }
-}
-
 // CellHistograms with a cell's bins in the given form.
 template <typename Lanes>
 CELLS_INLINE void CellHistogramsIn(const Matrix<double>& gx, const Matrix<double>& gy,
@@ -206,7 +179,10 @@ CELLS_INLINE void CellHistogramsIn(const Matrix<double>& gx, const Matrix<double
   double squared_length[kCellCount];
   std::size_t folded = 0;
   for (const CellRun& run : pixels.runs) {
-    FoldAnyRun(placed, run, &offsets, &folded, out, squared_length);
+    WithFixedCellSize(run.pixels_per_cell, [&](auto size) CELLS_INLINE_LAMBDA {
+      FoldRun<decltype(size)::value>(placed, run.cells, run.pixels_per_cell, &offsets, &folded, out,
+                                     squared_length);
+    });
   }
   // Each cell scaled to unit length; a cell of zeros (length 0) stays zeros,
   // which dividing by 1 keeps without a branch. The roots take a loop of

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "extraction/cells/histogram.h"
 #include "extraction/feature_layout.h"
@@ -24,6 +25,7 @@ typedef float Floats __attribute__((vector_size(16)));
 // variant compiles them with its instructions. 32-byte vectors pass only by
 // reference: by value they would change the calling convention.
 #define CELLS_INLINE inline __attribute__((always_inline))
+#define CELLS_INLINE_LAMBDA __attribute__((always_inline))
 
 // The bin rule (BinOf of atan2(gy, gx), as Angle and Histogram apply it),
 // for two pixels at once and mostly without atan2. This is its only form
@@ -107,5 +109,32 @@ alignas(32) constexpr std::uint32_t kOnlyLane[kBinCount][kBinCount] = {
     {kAll, 0, 0, 0, 0, 0, 0, 0}, {0, kAll, 0, 0, 0, 0, 0, 0}, {0, 0, kAll, 0, 0, 0, 0, 0},
     {0, 0, 0, kAll, 0, 0, 0, 0}, {0, 0, 0, 0, kAll, 0, 0, 0}, {0, 0, 0, 0, 0, kAll, 0, 0},
     {0, 0, 0, 0, 0, 0, kAll, 0}, {0, 0, 0, 0, 0, 0, 0, kAll}};
+
+// Calls fold(size) with the cell size as a constant when it is one of the
+// layout's (pairs, triples, 3 x 3, 4 x 4 and 5 x 5 squares), so that the
+// loop over a cell's pixels has a fixed length and no exit to mispredict;
+// with 0 for any other size, which the fold then reads at run time.
+template <typename Fold>
+CELLS_INLINE void WithFixedCellSize(int pixels_per_cell, Fold&& fold) {
+  switch (pixels_per_cell) {
+    case 2:
+      fold(std::integral_constant<int, 2>());
+      break;
+    case 3:
+      fold(std::integral_constant<int, 3>());
+      break;
+    case 9:
+      fold(std::integral_constant<int, 9>());
+      break;
+    case 16:
+      fold(std::integral_constant<int, 16>());
+      break;
+    case 25:
+      fold(std::integral_constant<int, 25>());
+      break;
+    default:
+      fold(std::integral_constant<int, 0>());
+  }
+}
 
 }  // namespace pixel_directions

@@ -71,6 +71,28 @@ CELLS_INLINE void BinsAndSquares(const double* x_row, const double* y_row, int c
   }
 }
 
+template <int kCount, typename Lanes>
+CELLS_INLINE void SumRun(const Lanes* placed, const CellRun& run, const std::uint16_t** offsets,
+                         float** cells, FourDoubles* total) {
+  const int count = kCount != 0 ? kCount : run.pixels_per_cell;
+  const std::uint16_t* offset = *offsets;
+  float* cell = *cells;
+  for (std::size_t c = 0; c < run.cells; ++c) {
+    Lanes sums = {};
+    for (int q = 0; q < count; ++q) Add(placed[offset[q]], &sums);
+    offset += count;
+    std::memcpy(cell, &sums, sizeof sums);
+    Floats low, high;
+    std::memcpy(&low, cell, sizeof low);
+    std::memcpy(&high, cell + 4, sizeof high);
+    *total +=
+        __builtin_convertvector(low, FourDoubles) + __builtin_convertvector(high, FourDoubles);
+    cell += kBinCount;
+  }
+  *offsets = offset;
+  *cells = cell;
+}
+
 template <typename Lanes>
 CELLS_INLINE double SummedHistogramsIn(const Matrix<double>& gx, const Matrix<double>& gy,
                                        const CellPixels& pixels, float* out) {
@@ -97,18 +119,9 @@ CELLS_INLINE double SummedHistogramsIn(const Matrix<double>& gx, const Matrix<do
   float* cell = out;
   FourDoubles total = {};
   for (const CellRun& run : pixels.runs) {
-    for (std::size_t c = 0; c < run.cells; ++c) {
-      Lanes sums = {};
-      for (int q = 0; q < run.pixels_per_cell; ++q) Add(placed[offset[q]], &sums);
-      offset += run.pixels_per_cell;
-      std::memcpy(cell, &sums, sizeof sums);
-      Floats low, high;
-      std::memcpy(&low, cell, sizeof low);
-      std::memcpy(&high, cell + 4, sizeof high);
-      total +=
-          __builtin_convertvector(low, FourDoubles) + __builtin_convertvector(high, FourDoubles);
-      cell += kBinCount;
-    }
+    WithFixedCellSize(run.pixels_per_cell, [&](auto size) CELLS_INLINE_LAMBDA {
+      SumRun<decltype(size)::value>(placed, run, &offset, &cell, &total);
+    });
   }
   return (total[0] + total[1]) + (total[2] + total[3]);
 }
