@@ -104,25 +104,12 @@ CELLS_INLINE void DivideCell(float divisor, float* cell) {
   }
 }
 
-// A row of pixels as Place makes them, two at a time; an odd last pixel
-// fills both lanes and keeps the first.
+// A row of pixels as Place makes them.
 template <typename Lanes>
 CELLS_INLINE void PlaceRow(const double* x_row, const double* y_row, int cols, Lanes* placed) {
-  int j = 0;
-  for (; j + 2 <= cols; j += 2) {
-    Doubles gx, gy;
-    std::memcpy(&gx, x_row + j, sizeof gx);
-    std::memcpy(&gy, y_row + j, sizeof gy);
-    const TwoFloats value = SquaredLengths(gx, gy);
-    const TwoDirections directions = DecideDirections(gx, gy);
-    Place(value[0], BinOfLane(directions, gx, gy, 0), &placed[j]);
-    Place(value[1], BinOfLane(directions, gx, gy, 1), &placed[j + 1]);
-  }
-  if (j < cols) {
-    const Doubles gx = {x_row[j], x_row[j]};
-    const Doubles gy = {y_row[j], y_row[j]};
-    Place(SquaredLengths(gx, gy)[0], BinOfLane(DecideDirections(gx, gy), gx, gy, 0), &placed[j]);
-  }
+  ForEachPixelOfRow(x_row, y_row, cols, [placed](int j, float value, int b) CELLS_INLINE_LAMBDA {
+    Place(value, b, &placed[j]);
+  });
 }
 
 // Folds `cells` cells of `count` pixels each (kCount when it is not 0), from

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "extraction/cells/histogram.h"
@@ -109,6 +110,29 @@ alignas(32) constexpr std::uint32_t kOnlyLane[kBinCount][kBinCount] = {
     {kAll, 0, 0, 0, 0, 0, 0, 0}, {0, kAll, 0, 0, 0, 0, 0, 0}, {0, 0, kAll, 0, 0, 0, 0, 0},
     {0, 0, 0, kAll, 0, 0, 0, 0}, {0, 0, 0, 0, kAll, 0, 0, 0}, {0, 0, 0, 0, 0, kAll, 0, 0},
     {0, 0, 0, 0, 0, 0, kAll, 0}, {0, 0, 0, 0, 0, 0, 0, kAll}};
+
+// Calls visit(j, squared_length, bin) for every pixel j of a row of
+// responses, in order: the pixels two at a time, an odd last one taking both
+// lanes.
+template <typename Visit>
+CELLS_INLINE void ForEachPixelOfRow(const double* x_row, const double* y_row, int cols,
+                                    Visit&& visit) {
+  int j = 0;
+  for (; j + 2 <= cols; j += 2) {
+    Doubles gx, gy;
+    std::memcpy(&gx, x_row + j, sizeof gx);
+    std::memcpy(&gy, y_row + j, sizeof gy);
+    const TwoFloats value = SquaredLengths(gx, gy);
+    const TwoDirections directions = DecideDirections(gx, gy);
+    visit(j, value[0], BinOfLane(directions, gx, gy, 0));
+    visit(j + 1, value[1], BinOfLane(directions, gx, gy, 1));
+  }
+  if (j < cols) {
+    const Doubles gx = {x_row[j], x_row[j]};
+    const Doubles gy = {y_row[j], y_row[j]};
+    visit(j, SquaredLengths(gx, gy)[0], BinOfLane(DecideDirections(gx, gy), gx, gy, 0));
+  }
+}
 
 // Calls fold(size) with the cell size as a constant when it is one of the
 // layout's (pairs, triples, 3 x 3, 4 x 4 and 5 x 5 squares), so that the

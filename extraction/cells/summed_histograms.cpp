@@ -47,28 +47,13 @@ CELLS_INLINE void Add(const TwoQuads& pixel, TwoQuads* cell) {
   cell->high += pixel.high;
 }
 
-// Each pixel's bin and squared length, two at a time; an odd last pixel
-// takes both lanes.
+// Each pixel's bin and squared length.
 CELLS_INLINE void BinsAndSquares(const double* x_row, const double* y_row, int cols,
                                  std::uint8_t* bin, float* square) {
-  int j = 0;
-  for (; j + 2 <= cols; j += 2) {
-    Doubles gx, gy;
-    std::memcpy(&gx, x_row + j, sizeof gx);
-    std::memcpy(&gy, y_row + j, sizeof gy);
-    const TwoFloats value = SquaredLengths(gx, gy);
-    const TwoDirections directions = DecideDirections(gx, gy);
-    bin[j] = static_cast<std::uint8_t>(BinOfLane(directions, gx, gy, 0));
-    bin[j + 1] = static_cast<std::uint8_t>(BinOfLane(directions, gx, gy, 1));
-    square[j] = value[0];
-    square[j + 1] = value[1];
-  }
-  if (j < cols) {
-    const Doubles gx = {x_row[j], x_row[j]};
-    const Doubles gy = {y_row[j], y_row[j]};
-    square[j] = SquaredLengths(gx, gy)[0];
-    bin[j] = static_cast<std::uint8_t>(BinOfLane(DecideDirections(gx, gy), gx, gy, 0));
-  }
+  ForEachPixelOfRow(x_row, y_row, cols, [=](int j, float value, int b) CELLS_INLINE_LAMBDA {
+    bin[j] = static_cast<std::uint8_t>(b);
+    square[j] = value;
+  });
 }
 
 template <int kCount, typename Lanes>
