@@ -16,7 +16,6 @@
 
 #include "extraction/cells/histogram.h"
 #include "extraction/cells/squares.h"
-#include "extraction/extract_features.h"
 #include "extraction/gradients/gradient.h"
 #include "extraction/gradients/sobel.h"
 #include "extraction/image_features.h"
