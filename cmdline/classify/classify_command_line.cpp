@@ -64,6 +64,13 @@ std::string Refusal(const std::string& option, const std::string& rule, const st
 std::string ReadTrainingChoices(const CommandLineProcessing::ArgvParser& parser, bool train,
                                 TrainingChoices* choices) {
   if (!parser.isDefinedOption("cost")) return "";
+  // The switches take no value; the parser would store one given with "=",
+  // and the switch would be taken as given whatever the value says.
+  for (const char* name : {"search_cost", "balance_classes"}) {
+    if (parser.foundOption(name) && !parser.optionValue(name).empty()) {
+      return Refusal(name, "no value", parser.optionValue(name));
+    }
+  }
   const char* const names[] = {"cost",    "folds",      "search_cost", "balance_classes",
                                "threads", "feature_set"};
   for (const char* name : names) {

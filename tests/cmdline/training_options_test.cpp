@@ -133,6 +133,18 @@ TEST(TrainingOptions, RefusalsNameTheOptionAndItsRule) {
     cases.push_back({{"-p", "-l", "out.txt", option},
                      "Option " + option + " tunes the training: give it with --train."});
   }
+  // A switch takes no value: one given with "=" is refused whatever it says,
+  // with or without --train.
+  for (const std::string option : {"search_cost", "balance_classes"}) {
+    const std::pair<std::string, std::string> values[] = {
+        {"false", "false"}, {"0", "0"}, {"1", "1"}, {"a\"b", "a\\x22b"}};
+    for (const auto& [typed, text] : values) {
+      cases.push_back(
+          {given(option, typed), "Option --" + option + " takes no value, not \"" + text + "\"."});
+    }
+    cases.push_back({{"-p", "-l", "out.txt", "--" + option + "=no"},
+                     "Option --" + option + " takes no value, not \"no\"."});
+  }
   cases.push_back({{"-c", "0.1"}, "Option --cost tunes the training: give it with --train."});
   cases.push_back({{"-t", "--search_cost", "-c", "0.1"},
                    "Options --cost and --search_cost both set the cost: give one of them."});
