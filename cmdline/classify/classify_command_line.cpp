@@ -2,9 +2,9 @@
 
 #include "cmdline/feature_set/feature_set_option.h"
 
-#include <cmath>
 #include <cstdlib>
 
+#include "classifier/liblinear/cost_range.h"
 #include "messages/quoted_path.h"
 
 namespace {
@@ -35,11 +35,11 @@ bool IsDecimalNumber(const std::string& text) {
   return i == text.size();
 }
 
-// A finite cost above 0, or false.
+// A cost from kLowestCost to kHighestCost, or false.
 bool ReadCost(const std::string& text, double* cost) {
   if (!IsDecimalNumber(text)) return false;
   const double value = std::strtod(text.c_str(), nullptr);
-  if (!std::isfinite(value) || value <= 0) return false;
+  if (!(value >= kLowestCost && value <= kHighestCost)) return false;
   *cost = value;
   return true;
 }
@@ -84,7 +84,7 @@ std::string ReadTrainingChoices(const CommandLineProcessing::ArgvParser& parser,
   if (!set_refusal.empty()) return set_refusal;
   if (parser.foundOption("cost") && !ReadCost(parser.optionValue("cost"), &choices->cost)) {
     return Refusal("cost",
-                   "a cost C > 0 as a finite number in plain decimal or exponent form "
+                   "a cost C from 1e-10 to 1e10 in plain decimal or exponent form "
                    "(such as 0.01 or 1e-3)",
                    parser.optionValue("cost"));
   }
