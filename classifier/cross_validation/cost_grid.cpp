@@ -4,6 +4,14 @@
 #include <cmath>
 #include <utility>
 
+#include "classifier/liblinear/cost_range.h"
+
+static_assert(1.0 / (1LL << -CostGrid::kFirstLog2Cost) >= kLowestCost &&
+                  1.0 / (1LL << (1 - CostGrid::kFirstLog2Cost)) < kLowestCost,
+              "2^kFirstLog2Cost is the lowest power of two of the costs a training is given");
+static_assert((1LL << CostGrid::kLastLog2Cost) <= kHighestCost,
+              "the walk stays within the costs a training is given");
+
 FoldPrecisions Summarise(std::vector<double> fold_precisions) {
   FoldPrecisions summary;
   const double count = static_cast<double>(fold_precisions.size());
@@ -35,11 +43,11 @@ int FirstLog2Cost(std::size_t rows, double largest_squared_norm) {
   int exponent = 0;
   const double mantissa = std::frexp(product, &exponent);
   const int first = mantissa == 0.5 ? 1 - exponent : -exponent;
-  return std::min(first, CostGrid::kLastLog2Cost);
+  return std::clamp(first, CostGrid::kFirstLog2Cost, CostGrid::kLastLog2Cost);
 }
 
 CostGrid::CostGrid(int first_log2_cost)
-    : first_log2_cost_(std::min(first_log2_cost, kLastLog2Cost)) {}
+    : first_log2_cost_(std::clamp(first_log2_cost, kFirstLog2Cost, kLastLog2Cost)) {}
 
 bool CostGrid::Tried(int log2_cost) const {
   return std::any_of(points_.begin(), points_.end(),

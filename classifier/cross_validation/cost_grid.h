@@ -27,9 +27,9 @@ struct GridPoint {
 GridPoint PointAt(int log2_cost, FoldPrecisions precision);
 
 // The exponent of the first cost: the largest power of two at or below
-// 1 / (rows × largest squared row norm). Below it the solution is about
-// proportional to the cost, so the classifiers barely change there; every
-// class is under-fit.
+// 1 / (rows × largest squared row norm), but not below 2^kFirstLog2Cost.
+// Below it the solution is about proportional to the cost, so the
+// classifiers barely change there; every class is under-fit.
 int FirstLog2Cost(std::size_t rows, double largest_squared_norm);
 
 // The walk goes up from the first cost in steps of 4 (two powers of two)
@@ -40,7 +40,9 @@ int FirstLog2Cost(std::size_t rows, double largest_squared_norm);
 // the best mean of all, the smaller cost on a tie.
 class CostGrid {
  public:
-  // The walk never goes beyond 2^kLastLog2Cost.
+  // The walk never goes below 2^kFirstLog2Cost, the lowest power of two
+  // within the costs a training is given, nor beyond 2^kLastLog2Cost.
+  static constexpr int kFirstLog2Cost = -33;
   static constexpr int kLastLog2Cost = 10;
   // Steps of 4 go on while a step raises the mean precision by this much.
   static constexpr double kSteepRise = 0.02;

@@ -2,9 +2,9 @@
 
 #include "cmdline/feature_set/feature_set_option.h"
 
-#include <cmath>
 #include <cstdlib>
 
+#include "classifier/liblinear/cost_range.h"
 #include "messages/quoted_path.h"
 
 namespace {
@@ -35,11 +35,11 @@ bool IsDecimalNumber(const std::string& text) {
   return i == text.size();
 }
 
-// A finite cost above 0, or false.
+// A cost from kLowestCost to kHighestCost, or false.
 bool ReadCost(const std::string& text, double* cost) {
   if (!IsDecimalNumber(text)) return false;
   const double value = std::strtod(text.c_str(), nullptr);
-  if (!std::isfinite(value) || value <= 0) return false;
+  if (!(value >= kLowestCost && value <= kHighestCost)) return false;
   *cost = value;
   return true;
 }
@@ -64,6 +64,13 @@ std::string Refusal(const std::string& option, const std::string& rule, const st
 std::string ReadTrainingChoices(const CommandLineProcessing::ArgvParser& parser, bool train,
                                 TrainingChoices* choices) {
   if (!parser.isDefinedOption("cost")) return "";
+  // The switches take no value; the parser would store one given with "=",
+  // and the switch would be taken as given whatever the value says.
+  for (const char* name : {"search_cost", "balance_classes"}) {
+    if (parser.foundOption(name) && !parser.optionValue(name).empty()) {
+      return Refusal(name, "no value", parser.optionValue(name));
+    }
+  }
   const char* const names[] = {"cost",    "folds",      "search_cost", "balance_classes",
                                "threads", "feature_set"};
   for (const char* name : names) {
@@ -77,7 +84,7 @@ std::string ReadTrainingChoices(const CommandLineProcessing::ArgvParser& parser,
   if (!set_refusal.empty()) return set_refusal;
   if (parser.foundOption("cost") && !ReadCost(parser.optionValue("cost"), &choices->cost)) {
     return Refusal("cost",
-                   "a cost C > 0 as a finite number in plain decimal or exponent form "
+                   "a cost C from 1e-10 to 1e10 in plain decimal or exponent form "
                    "(such as 0.01 or 1e-3)",
                    parser.optionValue("cost"));
   }

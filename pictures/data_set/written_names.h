@@ -8,10 +8,10 @@
 
 #include "pictures/data_set/picture_tree.h"
 
-// One part of a path made safe: letters, digits, '.', '_', '-', '+' and the
-// bytes of UTF-8 sequences stay, everything else (white space, controls,
-// quotes, slashes) becomes '_'; a leading '.' or '-' gets a '_' in front; at
-// most 96 bytes; never empty.
+// One part of a path made safe: letters, digits, '.', '_', '-', '+' and
+// well-formed UTF-8 sequences stay, every other byte (white space, controls,
+// quotes, slashes, bytes of no well-formed sequence) becomes '_'; a leading
+// '.' or '-' gets a '_' in front; at most 96 bytes; never empty.
 std::string SafeName(const std::string& text);
 
 // For each class of the tree, the folder its pictures go to: its safe name,

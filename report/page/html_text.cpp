@@ -1,12 +1,42 @@
 #include "report/page/html_text.h"
 
 #include <cstddef>
+#include <cstdio>
+
+namespace {
+
+// The code point of the bidirectional control whose UTF-8 form begins at
+// text[i] (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), or 0.
+// Such a character would reorder the text around it as the page shows it.
+unsigned BidiControlAt(const std::string& text, std::size_t i) {
+  const auto byte = [&](std::size_t at) {
+    return at < text.size() ? static_cast<unsigned char>(text[at]) : 0u;
+  };
+  if (byte(i) == 0xD8 && byte(i + 1) == 0x9C) return 0x061C;
+  if (byte(i) != 0xE2) return 0;
+  const unsigned last = byte(i + 2);
+  if (byte(i + 1) == 0x80 && (last == 0x8E || last == 0x8F || (last >= 0xAA && last <= 0xAE))) {
+    return 0x2000 + (last - 0x80);
+  }
+  if (byte(i + 1) == 0x81 && last >= 0xA6 && last <= 0xA9) return 0x2040 + (last - 0x80);
+  return 0;
+}
+
+}  // namespace
 
 std::string HtmlEscaped(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const unsigned char byte = static_cast<unsigned char>(c);
+    if (const unsigned bidi = BidiControlAt(text, i); bidi != 0) {
+      char shown[16];
+      std::snprintf(shown, sizeof shown, "&lt;U+%04X&gt;", bidi);
+      out += shown;
+      i += bidi == 0x061C ? 1 : 2;
+      continue;
+    }
     switch (c) {
       case '&':
         out += "&amp;";

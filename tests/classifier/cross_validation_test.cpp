@@ -113,8 +113,18 @@ TEST(CostGrid, FirstCostLiesAtOrBelowOneOverRowsTimesLargestNorm) {
     double norm;
     int first;
   };
-  const Case cases[] = {{1, 1, 0},        {8, 1, -3},        {3, 1, -2},    {4, 0.25, 0},
-                        {1000, 952, -20}, {10000, 952, -24}, {1, 1e-9, 10}, {0, 0, 10}};
+  // Never below 2^-33 nor above 2^10: within the costs a training is given.
+  const Case cases[] = {{1, 1, 0},
+                        {8, 1, -3},
+                        {3, 1, -2},
+                        {4, 0.25, 0},
+                        {1000, 952, -20},
+                        {10000, 952, -24},
+                        {1, 1e-9, 10},
+                        {0, 0, 10},
+                        {1000000, 4e3, -32},
+                        {1000000, 1e4, -33},
+                        {1000000000, 1e6, -33}};
   for (const Case& c : cases) {
     EXPECT_EQ(FirstLog2Cost(c.rows, c.norm), c.first) << c.rows << " rows, norm " << c.norm;
   }
@@ -194,6 +204,11 @@ TEST(CostGrid, WalksUpUntilThePeakIsClearlyPassedAndChoosesTheBestMean) {
        -5},
       {"steep to the last cost", 3, [](int k) { return 0.1 * k; }, {3, 5, 7, 9, 10}, 10},
       {"a first cost beyond the last one", 40, [](int) { return 0.5; }, {10}, 10},
+      {"a first cost below the first one, falling",
+       -50,
+       [](int k) { return 0.5 - 0.01 * k; },
+       {-33, -31, -32, -30},
+       -33},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.curve);

@@ -102,6 +102,7 @@ TEST_F(TrainingChoices, BadValuesAreRefusedBeforeTheListIsRead) {
       {"--cost", "0"},
       {"--cost=nan"},
       {"-c", "1e400"},
+      {"-c", "1e-20"},
       {"--cost", ""},
       {"--folds", "1"},
       {"--folds", "101"},

@@ -41,7 +41,9 @@ TEST(TrainingOptions, AcceptedValues) {
       {{"-t", "--cost", "2.5E+2"}, 250, 0, false, false, 0},
       {{"-t", "--cost", ".25"}, 0.25, 0, false, false, 0},
       {{"-t", "--cost", "7."}, 7, 0, false, false, 0},
-      {{"-t", "--cost", "1e-310"}, 1e-310, 0, false, false, 0},
+      {{"-t", "--cost", "1e-10"}, 1e-10, 0, false, false, 0},
+      {{"-t", "--cost", "10000000000"}, 1e10, 0, false, false, 0},
+      {{"-t", "--cost", "0.0000000001"}, 1e-10, 0, false, false, 0},
       {{"-t", "--folds", "2"}, 0.01, 2, false, false, 0},
       {{"-t", "--folds", "100", "--threads", "3"}, 0.01, 100, false, false, 3},
       {{"-t", "--search_cost"}, 0.01, 5, true, false, 0},
@@ -72,8 +74,8 @@ TEST(TrainingOptions, AcceptedValues) {
 
 TEST(TrainingOptions, RefusalsNameTheOptionAndItsRule) {
   const std::string cost_rule =
-      "Option --cost takes a cost C > 0 as a finite number in plain decimal or exponent form "
-      "(such as 0.01 or 1e-3), not \"";
+      "Option --cost takes a cost C from 1e-10 to 1e10 in plain decimal or exponent form (such "
+      "as 0.01 or 1e-3), not \"";
   struct Case {
     std::vector<std::string> arguments;
     std::string refusal;
@@ -85,8 +87,12 @@ TEST(TrainingOptions, RefusalsNameTheOptionAndItsRule) {
     return value.empty() ? std::vector<std::string>{"-t", "--" + option, value}
                          : std::vector<std::string>{"-t", "--" + option + "=" + value};
   };
-  for (const std::string bad : {"0", "0.0", "-1", "+1", "nan", "inf", "1e400", "0.01x", "", " 1",
-                                "0x1p-3", "1e", "e5", ".", "1,5", "1e-400"}) {
+  for (const std::string bad :
+       {"0", "0.0", "-1", "+1", "nan", "inf", "1e400", "0.01x", "", " 1", "0x1p-3", "1e", "e5", ".",
+        "1,5", "1e-400",
+        // Outside the costs the solvers train with: subnormal, tiny,
+        // just past either end, huge.
+        "1e-320", "1e-310", "1e-20", "9.99e-11", "1.0000001e10", "10000000001", "1e100"}) {
     cases.push_back({given("cost", bad), cost_rule + bad + "\"."});
   }
   for (const std::string bad : {"1", "0", "101", "-3", "2.0", "", "5x", "99999999999"}) {
@@ -132,6 +138,18 @@ TEST(TrainingOptions, RefusalsNameTheOptionAndItsRule) {
   for (const std::string option : {"--search_cost", "--balance_classes"}) {
     cases.push_back({{"-p", "-l", "out.txt", option},
                      "Option " + option + " tunes the training: give it with --train."});
+  }
+  // A switch takes no value: one given with "=" is refused whatever it says,
+  // with or without --train.
+  for (const std::string option : {"search_cost", "balance_classes"}) {
+    const std::pair<std::string, std::string> values[] = {
+        {"false", "false"}, {"0", "0"}, {"1", "1"}, {"a\"b", "a\\x22b"}};
+    for (const auto& [typed, text] : values) {
+      cases.push_back(
+          {given(option, typed), "Option --" + option + " takes no value, not \"" + text + "\"."});
+    }
+    cases.push_back({{"-p", "-l", "out.txt", "--" + option + "=no"},
+                     "Option --" + option + " takes no value, not \"no\"."});
   }
   cases.push_back({{"-c", "0.1"}, "Option --cost tunes the training: give it with --train."});
   cases.push_back({{"-t", "--search_cost", "-c", "0.1"},

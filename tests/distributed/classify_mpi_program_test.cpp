@@ -222,9 +222,10 @@ TEST_F(ClassifyMpiTest, RefusesCrossValidationBeforeReadingAnything) {
     EXPECT_FALSE(Exists(Path("model.txt")));
   }
   const ProgramRun bad =
-      ClassifyMpi(2, {"-t", "-d", "missing.txt", "-m", "m", "-c", "0"}, dir_.path());
+      ClassifyMpi(2, {"-t", "-d", "missing.txt", "-m", "m", "-c", "1e100"}, dir_.path());
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err.rfind("Error! Option --cost takes a cost C > 0", 0), 0u) << bad.err;
+  EXPECT_EQ(bad.err.rfind("Error! Option --cost takes a cost C from 1e-10 to 1e10", 0), 0u)
+      << bad.err;
 }
 
 // Pictures that cannot be read, or only in part, in the middle of the list:

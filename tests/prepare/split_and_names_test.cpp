@@ -83,6 +83,45 @@ TEST(SafeName, KeepsWhatIsSafeAndReplacesTheRest) {
   // Long names are cut, never inside a UTF-8 sequence.
   const std::string long_name = std::string(95, 'a') + "\xc3\xa9" + "b";
   EXPECT_EQ(SafeName(long_name), std::string(95, 'a'));
+  EXPECT_EQ(SafeName(std::string(95, 'a') + "\x80\x80"), std::string(95, 'a') + "_");
+}
+
+TEST(SafeName, KeepsWellFormedUtf8AndReplacesEachByteOfNoSequence) {
+  const std::pair<std::string, std::string> cases[] = {
+      // Well-formed, at the edges of each length and around the surrogates.
+      {"\xc2\x80\xdf\xbf", "\xc2\x80\xdf\xbf"},
+      {"\xe0\xa0\x80\xe2\x82\xac", "\xe0\xa0\x80\xe2\x82\xac"},
+      {"\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf", "\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"},
+      {"\xf0\x90\x80\x80\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf",
+       "\xf0\x90\x80\x80\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf"},
+      // Overlong forms.
+      {"\xc0\xaf\xc1\xbf", "____"},
+      {"\xe0\x80\xaf", "___"},
+      {"\xe0\x9f\xbf", "___"},
+      {"\xf0\x80\x80\xaf", "____"},
+      {"\xf0\x8f\xbf\xbf", "____"},
+      // Stray continuation bytes, and Latin-1 text.
+      {"a\x80z\xbf", "a_z_"},
+      {"caf\xe9", "caf_"},
+      {"\xc3\xa9\xa9", "\xc3\xa9_"},
+      // Cut sequences, at the end or before another character.
+      {"a\xc3", "a_"},
+      {"\xe2\x82", "__"},
+      {"\xe2\x82z", "__z"},
+      {"\xf0\x9f\x98", "___"},
+      {"\xf0\x9f\x98\xc3\xa9", "___\xc3\xa9"},
+      // Surrogates.
+      {"\xed\xa0\x80", "___"},
+      {"\xed\xbf\xbf", "___"},
+      // Beyond U+10FFFF, and bytes that begin no sequence.
+      {"\xf4\x90\x80\x80", "____"},
+      {"\xf5\x80\x80\x80", "____"},
+      {"\xf8\x88\x80\x80\x80", "_____"},
+      {"\xfe\xff", "__"},
+  };
+  for (const auto& [text, safe] : cases) {
+    EXPECT_EQ(SafeName(text), safe) << testing::PrintToString(text);
+  }
 }
 
 TEST(NamesFileNames, KeepTheFolderNameWhereTheNamesFileCanHoldIt) {
