@@ -7,6 +7,8 @@
 #include <limits>
 #include <string_view>
 
+#include "characters/c_locale.h"
+
 enum class LabelToken { kLabel, kNotANumber, kOutOfRange };
 
 struct ParsedLabel {
@@ -14,14 +16,6 @@ struct ParsedLabel {
   // The label; 0 for no number, the nearest limit for one out of range.
   std::int32_t value;
 };
-
-// Blank, tab, line feed, vertical tab, form feed, carriage return.
-inline bool IsLabelSpace(unsigned char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-inline bool IsLabelDigit(unsigned char c) {
-  return c >= '0' && c <= '9';
-}
 
 // Reads an optional sign and the digits after it from bytes, which has
 // int Peek() (the next byte, or -1 at the end) and void Advance(). The token
@@ -36,16 +30,16 @@ ParsedLabel ReadLabelToken(Bytes* bytes) {
     bytes->Advance();
     c = bytes->Peek();
   }
-  if (c < 0 || !IsLabelDigit(static_cast<unsigned char>(c))) return {LabelToken::kNotANumber, 0};
+  if (c < 0 || !IsDigit(static_cast<char>(c))) return {LabelToken::kNotANumber, 0};
   // Past this magnitude the value is out of range whatever follows; the
   // digits are still taken without growing it.
   constexpr std::int64_t kBeyond = std::int64_t{1} << 32;
   std::int64_t magnitude = 0;
-  for (; c >= 0 && IsLabelDigit(static_cast<unsigned char>(c)); c = bytes->Peek()) {
+  for (; c >= 0 && IsDigit(static_cast<char>(c)); c = bytes->Peek()) {
     if (magnitude < kBeyond) magnitude = magnitude * 10 + (c - '0');
     bytes->Advance();
   }
-  if (c >= 0 && !IsLabelSpace(static_cast<unsigned char>(c))) {
+  if (c >= 0 && !IsSpace(static_cast<char>(c))) {
     return {LabelToken::kNotANumber, 0};
   }
   const std::int64_t value = negative ? -magnitude : magnitude;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "characters/c_locale.h"
 #include "labels/reading/byte_order_mark.h"
 #include "labels/reading/directory_prefix.h"
 #include "labels/reading/label_token.h"
@@ -38,7 +39,7 @@ class ByteSource {
   void SkipSpace() {
     for (;;) {
       const std::size_t start = pos_;
-      while (pos_ < end_ && IsLabelSpace(static_cast<unsigned char>(buffer_[pos_]))) ++pos_;
+      while (pos_ < end_ && IsSpace(buffer_[pos_])) ++pos_;
       line_ += std::count(buffer_ + start, buffer_ + pos_, '\n');
       if (pos_ < end_ || !Refill()) return;
     }
@@ -48,7 +49,7 @@ class ByteSource {
   void TakeWord(std::string* out, std::size_t limit) {
     while (out->size() <= limit && Peek() >= 0) {
       std::size_t run = pos_;
-      while (run < end_ && !IsLabelSpace(static_cast<unsigned char>(buffer_[run]))) ++run;
+      while (run < end_ && !IsSpace(buffer_[run])) ++run;
       std::size_t room = limit + 1 - out->size();
       std::size_t take = run - pos_ < room ? run - pos_ : room;
       out->append(buffer_ + pos_, take);
