@@ -29,11 +29,6 @@ bool Fail(const std::string& reason, std::string* error) {
   return false;
 }
 
-std::string WithoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
 // The path with links and "." / ".." resolved; empty when it does not exist.
 std::string Resolved(const std::string& path) {
   char buffer[PATH_MAX];

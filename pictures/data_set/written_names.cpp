@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "output/path_split.h"
 #include "pictures/data_set/distinct_names.h"
 
 namespace {
@@ -11,15 +12,6 @@ constexpr std::size_t kMaxNameBytes = 96;
 bool KeptAsItIs(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
          c == '_' || c == '-' || c == '+' || c >= 0x80;
-}
-
-std::string WithoutExtension(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  const std::size_t slash = name.rfind('/');
-  if (dot == std::string::npos || dot == 0 || (slash != std::string::npos && dot < slash + 2)) {
-    return name;
-  }
-  return name.substr(0, dot);
 }
 
 }  // namespace
