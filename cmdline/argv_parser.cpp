@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "characters/c_locale.h"
 #include "cmdline/string_functions.h"
 
 namespace CommandLineProcessing {
@@ -13,7 +14,7 @@ void reportMisuse(const char* message) {
 }
 
 bool isSingleDigit(const std::string& name) {
-  return name.size() == 1 && isDigit(name[0]);
+  return name.size() == 1 && IsDigit(name[0]);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "characters/c_locale.h"
+
 namespace CommandLineProcessing {
 
 namespace {
@@ -19,22 +21,18 @@ void appendRuns(Container& container, const std::string& text, const char* delim
   }
 }
 
-bool isLeadingBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // The leading integer of a text, as atoi reads it, but clamped to the int
 // range instead of overflowing.
 long long leadingInteger(const std::string& text) {
   std::string::size_type i = 0;
-  while (i < text.size() && isLeadingBlank(text[i])) ++i;
+  while (i < text.size() && IsSpace(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
     ++i;
   }
   long long value = 0;
-  for (; i < text.size() && isDigit(text[i]); ++i) {
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
     value = value * 10 + (text[i] - '0');
     if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
   }
@@ -44,12 +42,8 @@ long long leadingInteger(const std::string& text) {
 
 }  // namespace
 
-bool isDigit(const char& c) {
-  return c >= '0' && c <= '9';
-}
-
 bool isValidOptionString(const std::string& text) {
-  return text.size() >= 2 && text[0] == '-' && text != "--" && !isDigit(text[1]);
+  return text.size() >= 2 && text[0] == '-' && text != "--" && !IsDigit(text[1]);
 }
 
 bool isValidLongOptionString(const std::string& text) {

@@ -7,9 +7,6 @@
 
 namespace CommandLineProcessing {
 
-// True for the ten decimal digits only.
-bool isDigit(const char& c);
-
 // An option element: at least two characters, a leading dash, not exactly
 // "--", and a second character that is not a digit (so "-5" is a plain argument).
 bool isValidOptionString(const std::string& text);

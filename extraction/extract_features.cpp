@@ -7,12 +7,10 @@
 
 #include "extraction/image_features.h"
 
-namespace {
-
-void ExtractAlong(ExtractionPath path, const TDataSet& data_set, TFeatures* features) {
+void ExtractFeatures(const TDataSet& data_set, TFeatures* features) {
   try {
     if (data_set.empty()) return;  // no first image to size the matrices by
-    ImageFeatures extraction(*data_set.front().first, path);
+    ImageFeatures extraction(*data_set.front().first, ExtractionPath::kFastest);
     // Room for the whole list up front, but still growing geometrically for
     // callers that append a list at a time.
     const std::size_t needed = features->size() + data_set.size();
@@ -25,16 +23,6 @@ void ExtractAlong(ExtractionPath path, const TDataSet& data_set, TFeatures* feat
   } catch (...) {
     RaiseExtractionError(std::current_exception());
   }
-}
-
-}  // namespace
-
-void ExtractFeatures(const TDataSet& data_set, TFeatures* features) {
-  ExtractAlong(ExtractionPath::kFastest, data_set, features);
-}
-
-void ExtractFeaturesPlain(const TDataSet& data_set, TFeatures* features) {
-  ExtractAlong(ExtractionPath::kPlain, data_set, features);
 }
 
 void RaiseExtractionError(std::exception_ptr error) {

@@ -11,10 +11,6 @@
 // RaiseExtractionError); entries appended before stay.
 void ExtractFeatures(const TDataSet& data_set, TFeatures* features);
 
-// The same through ExtractionPath::kPlain, each step as written: the
-// yardstick the fastest code is held to.
-void ExtractFeaturesPlain(const TDataSet& data_set, TFeatures* features);
-
 // How the extraction ends on an error: prints "Error. " and the text, "Program
 // will be terminated." and an empty line for a std::string payload and throws
 // the same text; prints "Fatal error. " and the description for a

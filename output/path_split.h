@@ -1,6 +1,7 @@
 #pragma once
 // A path cut at its last separator into the folder that holds the name and
-// the name itself, the one rule every caller goes by.
+// the name itself, and the other cuts of a path: the one rule of each that
+// every caller goes by.
 
 #include <string>
 
@@ -15,3 +16,10 @@ struct PathParts {
 
 // Splits at the last byte of path that is one of separators.
 PathParts SplitPath(const std::string& path, const char* separators = "/");
+
+// path without the slashes at its end; a path of slashes alone keeps one.
+std::string WithoutTrailingSlashes(std::string path);
+
+// path without its name's extension: from the name's last '.' on, unless
+// that dot begins the name (a hidden file's name is all name).
+std::string WithoutExtension(const std::string& path);

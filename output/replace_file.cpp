@@ -16,6 +16,7 @@
 #include "output/output_target.h"
 #include "output/owned_fd.h"
 #include "output/removal_on_signal.h"
+#include "output/temporary_folder.h"
 
 namespace {
 
@@ -338,9 +339,7 @@ class Scratch {
     if (target.kind == OutputTarget::kReplacedFile) {
       folder_fd_ = target.folder.get();
     } else {
-      const char* temporary_folder = std::getenv("TMPDIR");
-      folder_path =
-          temporary_folder != nullptr && *temporary_folder != '\0' ? temporary_folder : "/tmp";
+      folder_path = TemporaryFolder();
       own_folder_.Reset(open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
       folder_fd_ = own_folder_.get();
     }

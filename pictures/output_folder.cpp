@@ -15,6 +15,7 @@
 #include <ostream>
 #include <set>
 
+#include "labels/reading/source_lines.h"
 #include "messages/quoted_path.h"
 #include "output/path_split.h"
 #include "output/removal_on_signal.h"
@@ -26,11 +27,6 @@ constexpr const char* kMarkerText = "data set folder written by prepare\n";
 bool Fail(const std::string& reason, std::string* error) {
   *error = reason;
   return false;
-}
-
-std::string WithoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
 }
 
 // The path with links and "." / ".." resolved; empty when it does not exist.
@@ -66,13 +62,17 @@ bool IsEmptyFolder(const std::string& path) {
   return std::filesystem::is_empty(path, error) && !error;
 }
 
-// The names an earlier run listed in its sources.txt ("picture source" a
-// line): the pictures it wrote.
+// The names an earlier run listed in its sources.txt: the pictures it wrote.
+// A line that prepare does not write ends the list, so that what follows it
+// counts as foreign.
 std::set<std::string> WrittenPictures(const std::string& folder) {
   std::set<std::string> pictures;
-  std::ifstream sources(folder + "/sources.txt", std::ios::binary);
-  for (std::string line; std::getline(sources, line);) {
-    pictures.insert(line.substr(0, line.find(' ')));
+  std::ifstream file(folder + "/sources.txt", std::ios::binary);
+  SourceLines lines(file);
+  for (SourceLines::Line line = lines.Next();
+       line == SourceLines::Line::kEntry || line == SourceLines::Line::kBlank;
+       line = lines.Next()) {
+    if (line == SourceLines::Line::kEntry) pictures.insert(lines.picture());
   }
   return pictures;
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "characters/c_locale.h"
 #include "classifier/model/model_file_size.h"
 
 namespace {
@@ -63,11 +64,6 @@ bool SolverType(std::string_view name, int* type) {
     }
   }
   return false;
-}
-
-// isspace in the C locale.
-bool IsSpace(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // The next token of *text, which then begins after it; "" when only blanks

@@ -4,14 +4,11 @@
 
 #include <cstdlib>
 
+#include "characters/c_locale.h"
 #include "classifier/liblinear/cost_range.h"
 #include "messages/quoted_path.h"
 
 namespace {
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // Plain decimal or exponent form: digits with an optional point (or a point
 // and digits), then optionally e or E, a sign and digits. No sign in front,

@@ -8,14 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "messages/quoted_path.h"
+#include "output/temporary_folder.h"
 
-HeldText::HeldText(std::size_t in_memory) : in_memory_(in_memory) {
-  std::error_code error;
-  folder_ = std::filesystem::temp_directory_path(error).string();
-  if (error) folder_ = "/tmp";
+HeldText::HeldText(std::size_t in_memory) : in_memory_(in_memory), folder_(TemporaryFolder()) {
   if (in_memory_ == 0) OpenFile();
 }
 

@@ -5,22 +5,15 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <limits>
 #include <memory>
 
+#include "characters/c_locale.h"
 #include "labels/reading/byte_order_mark.h"
 #include "labels/reading/directory_prefix.h"
+#include "labels/reading/label_token.h"
 #include "messages/quoted_path.h"
 
 namespace {
-
-// Blank, tab, line feed, vertical tab, form feed, carriage return.
-bool IsSpace(unsigned char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool IsDigit(unsigned char c) {
-  return c >= '0' && c <= '9';
-}
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -46,7 +39,7 @@ class ByteSource {
   void SkipSpace() {
     for (;;) {
       const std::size_t start = pos_;
-      while (pos_ < end_ && IsSpace(static_cast<unsigned char>(buffer_[pos_]))) ++pos_;
+      while (pos_ < end_ && IsSpace(buffer_[pos_])) ++pos_;
       line_ += std::count(buffer_ + start, buffer_ + pos_, '\n');
       if (pos_ < end_ || !Refill()) return;
     }
@@ -56,7 +49,7 @@ class ByteSource {
   void TakeWord(std::string* out, std::size_t limit) {
     while (out->size() <= limit && Peek() >= 0) {
       std::size_t run = pos_;
-      while (run < end_ && !IsSpace(static_cast<unsigned char>(buffer_[run]))) ++run;
+      while (run < end_ && !IsSpace(buffer_[run])) ++run;
       std::size_t room = limit + 1 - out->size();
       std::size_t take = run - pos_ < room ? run - pos_ : room;
       out->append(buffer_ + pos_, take);
@@ -111,45 +104,14 @@ struct Stop {
   std::int32_t label = 0;
 };
 
-// Reads an optional sign and the digits after it, up to white space or the
-// end. Sets *stop when there is no number (the label is then 0) or it lies
-// outside the 32-bit range (the nearest limit).
+// The label at the source's next byte. Sets *stop when there is no number
+// (the label is then 0) or it lies outside the 32-bit range (the nearest
+// limit).
 std::int32_t ReadLabel(ByteSource* source, StopReason* stop) {
-  bool negative = false;
-  int c = source->Peek();
-  if (c == '+' || c == '-') {
-    negative = c == '-';
-    source->Advance();
-    c = source->Peek();
-  }
-  if (c < 0 || !IsDigit(static_cast<unsigned char>(c))) {
-    *stop = StopReason::kNotANumber;
-    return 0;
-  }
-  // Past this magnitude the value is out of range whatever follows; keep
-  // consuming digits without growing it.
-  constexpr std::int64_t kBeyond = std::int64_t{1} << 32;
-  std::int64_t magnitude = 0;
-  for (; c >= 0 && IsDigit(static_cast<unsigned char>(c)); c = source->Peek()) {
-    if (magnitude < kBeyond) magnitude = magnitude * 10 + (c - '0');
-    source->Advance();
-  }
-  // A label is a whole token: digits followed directly by anything but
-  // white space ("9.0", "0x10", "7x") are no number.
-  if (c >= 0 && !IsSpace(static_cast<unsigned char>(c))) {
-    *stop = StopReason::kNotANumber;
-    return 0;
-  }
-  std::int64_t value = negative ? -magnitude : magnitude;
-  if (value > std::numeric_limits<std::int32_t>::max()) {
-    *stop = StopReason::kOutOfRange;
-    return std::numeric_limits<std::int32_t>::max();
-  }
-  if (value < std::numeric_limits<std::int32_t>::min()) {
-    *stop = StopReason::kOutOfRange;
-    return std::numeric_limits<std::int32_t>::min();
-  }
-  return static_cast<std::int32_t>(value);
+  const ParsedLabel label = ReadLabelToken(source);
+  if (label.kind == LabelToken::kNotANumber) *stop = StopReason::kNotANumber;
+  if (label.kind == LabelToken::kOutOfRange) *stop = StopReason::kOutOfRange;
+  return label.value;
 }
 
 // Names in warnings are cut, so that a huge token cannot flood the line.

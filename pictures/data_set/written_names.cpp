@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "output/path_split.h"
 #include "pictures/data_set/distinct_names.h"
 
 namespace {
@@ -44,15 +45,6 @@ std::size_t Utf8SequenceAt(const std::string& text, std::size_t start) {
     if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
   }
   return length;
-}
-
-std::string WithoutExtension(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  const std::size_t slash = name.rfind('/');
-  if (dot == std::string::npos || dot == 0 || (slash != std::string::npos && dot < slash + 2)) {
-    return name;
-  }
-  return name.substr(0, dot);
 }
 
 }  // namespace

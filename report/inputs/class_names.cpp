@@ -1,12 +1,10 @@
 #include "report/inputs/class_names.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <limits>
 #include <vector>
 
 #include "bmp/read_whole_file.h"
 #include "labels/reading/byte_order_mark.h"
+#include "labels/reading/label_token.h"
 #include "messages/quoted_path.h"
 
 namespace {
@@ -26,24 +24,13 @@ std::string Trimmed(const std::string& text) {
 // Splits "label name" into its parts; false when the line does not begin with
 // a 32-bit label followed by white space and a name.
 bool SplitLine(const std::string& line, std::int32_t* label, std::string* name) {
-  std::size_t digits_end = 0;
-  if (digits_end < line.size() && (line[0] == '-' || line[0] == '+')) ++digits_end;
-  const std::size_t digits_begin = digits_end;
-  while (digits_end < line.size() && line[digits_end] >= '0' && line[digits_end] <= '9') {
-    ++digits_end;
-  }
-  if (digits_end == digits_begin || digits_end == line.size() || !IsBlank(line[digits_end])) {
+  std::size_t label_end = 0;
+  const ParsedLabel parsed = ReadLabelToken(line, &label_end);
+  if (parsed.kind != LabelToken::kLabel || label_end == line.size() || !IsBlank(line[label_end])) {
     return false;
   }
-  const std::string number = line.substr(0, digits_end);
-  errno = 0;
-  const long long value = std::strtoll(number.c_str(), nullptr, 10);
-  if (errno == ERANGE || value < std::numeric_limits<std::int32_t>::min() ||
-      value > std::numeric_limits<std::int32_t>::max()) {
-    return false;
-  }
-  *label = static_cast<std::int32_t>(value);
-  *name = Trimmed(line.substr(digits_end));
+  *label = parsed.value;
+  *name = Trimmed(line.substr(label_end));
   return !name->empty();
 }
 

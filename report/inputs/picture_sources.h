@@ -13,10 +13,8 @@
 // file's folder in front (as the lists' names are).
 using TPictureSources = std::map<std::string, std::string>;
 
-// A line longer than this is no line of a sources file, and a file larger
-// than this (a hundred times prepare's file for a million pictures) no
-// sources file.
-constexpr std::size_t kMaxSourceLineBytes = 64 * 1024;
+// A file larger than this (a hundred times prepare's file for a million
+// pictures) is no sources file; its lines are bound by kMaxSourceLineBytes.
 constexpr std::size_t kMaxSourcesFileBytes = std::size_t{1} << 30;
 
 // Reads the sources of the pictures in wanted (paths as the ground truth

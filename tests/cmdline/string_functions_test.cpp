@@ -8,14 +8,6 @@
 
 using namespace CommandLineProcessing;
 
-TEST(IsDigit, OnlyTheTenDecimalDigits) {
-  for (const char c : std::string("0123456789")) EXPECT_TRUE(isDigit(c)) << c;
-  // The neighbours of the digits, letters, NUL, and bytes that are digits in
-  // other encodings (superscript two in Latin-1, the lead byte of a UTF-8
-  // Arabic-Indic digit).
-  for (const char c : std::string("/:aOo \0\xb2\xd9", 9)) EXPECT_FALSE(isDigit(c)) << int{c};
-}
-
 TEST(OptionStrings, Classification) {
   struct Case {
     std::string text;

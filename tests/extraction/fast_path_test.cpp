@@ -11,10 +11,12 @@
 
 #include "extraction/extract_features.h"
 #include "feature_test_support.h"
+#include "plain_extraction.h"
 #include "tests/support/standard_output.h"
 
 namespace {
 
+using feature_test::ExtractFeaturesPlain;
 using feature_test::FirstDifference;
 using feature_test::MakePicture;
 

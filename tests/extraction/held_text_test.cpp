@@ -7,11 +7,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -44,6 +47,25 @@ TEST(HeldText, PrintsEveryLineOnceWhateverTheSpillFileTakes) {
     });
     EXPECT_EQ(status, 0);
   }
+}
+
+// A TMPDIR that is no folder fails the spill file, named; nothing goes to
+// another folder instead.
+TEST(HeldText, SpillsIntoTheTemporaryFolderTheUserChose) {
+  const TempDir dir;
+  const std::string file = dir.Write("file", "");
+  const int status = InChild([&] {
+    setenv("TMPDIR", file.c_str(), 1);
+    HeldText held(0);
+    held.Append("line\n");
+    try {
+      if (held.failure()) std::rethrow_exception(held.failure());
+    } catch (const std::exception& failure) {
+      return std::string(failure.what()).find("\"" + file + "\"") != std::string::npos ? 0 : 2;
+    }
+    return 1;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 TEST(HeldText, CaughtTextComesBackInOrderAsOftenAsReplayed) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/c_locale.h"
 #include "cmdline/classify/classify_command_line.h"
 #include "cmdline/argv_parser.h"
 #include "evaluate/command_line.h"
@@ -119,7 +120,7 @@ void fuzzRanges(const std::string& text) {
   if (text.size() > 64) return;
   std::size_t digitRun = 0;
   for (char c : text) {
-    digitRun = isDigit(c) ? digitRun + 1 : 0;
+    digitRun = IsDigit(c) ? digitRun + 1 : 0;
     if (digitRun > 4) return;
   }
   std::vector<unsigned int> values;

@@ -1,6 +1,6 @@
 // The one split of a path into folder and name, which the outputs, the
 // inputs they must spare, prepare's output folder and the lists' prefixes
-// all go by.
+// all go by, and the cuts of a trailing slash or a name's extension.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,32 @@ TEST(SplitPath, CutsAtTheLastSlash) {
 TEST(SplitPath, OtherSeparatorsCountWhereGiven) {
   EXPECT_EQ(SplitPath("a\\b", "/\\").folder, "a");
   EXPECT_EQ(SplitPath("a/b\\c", "/\\").name, "c");
+}
+
+TEST(PathCuts, TakeOffTrailingSlashesOrTheNamesExtension) {
+  const struct {
+    std::string path;
+    std::string without_slashes;
+    std::string without_extension;
+  } cases[] = {
+      {"", "", ""},
+      {"/", "/", "/"},
+      {"///", "/", "///"},
+      {"a/", "a", "a/"},
+      {"a//", "a", "a//"},
+      {"/a/b.c/", "/a/b.c", "/a/b.c/"},
+      {"a.b.bmp", "a.b.bmp", "a.b"},
+      {"d/a.bmp", "d/a.bmp", "d/a"},
+      {"d.x/a", "d.x/a", "d.x/a"},
+      {".hidden", ".hidden", ".hidden"},
+      {"d/.hidden", "d/.hidden", "d/.hidden"},
+      {"d/a.", "d/a.", "d/a"},
+      {"d/..bmp", "d/..bmp", "d/."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithoutTrailingSlashes(c.path), c.without_slashes) << '"' << c.path << '"';
+    EXPECT_EQ(WithoutExtension(c.path), c.without_extension) << '"' << c.path << '"';
+  }
 }
 
 }  // namespace
