@@ -31,7 +31,7 @@ std::string HtmlEscaped(const std::string& text) {
     const char c = text[i];
     const unsigned char byte = static_cast<unsigned char>(c);
     if (const unsigned bidi = BidiControlAt(text, i); bidi != 0) {
-      char shown[16];
+      char shown[32];  // room for any unsigned, not only the four digits a control has
       std::snprintf(shown, sizeof shown, "&lt;U+%04X&gt;", bidi);
       out += shown;
       i += bidi == 0x061C ? 1 : 2;
