@@ -19,6 +19,7 @@
 #include "messages/quoted_path.h"
 #include "output/path_split.h"
 #include "output/removal_on_signal.h"
+#include "output/sync_tree.h"
 
 namespace {
 
@@ -299,14 +300,10 @@ bool FinishOutputFolder(const OutputFolder& folder, std::string* error) {
     return false;
   }
   // Every picture and list on the disk before the set moves into place.
-  {
-    const OwnedFd staging(open(folder.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!staging.valid() || syncfs(staging.get()) != 0) {
-      const int reason = errno;
-      AbandonOutputFolder(folder);
-      return Fail("cannot sync " + QuotedPath(folder.staging) + ": " + std::strerror(reason),
-                  error);
-    }
+  std::string unsynced;
+  if (!SyncTree(folder.staging, &unsynced)) {
+    AbandonOutputFolder(folder);
+    return Fail("cannot sync " + unsynced, error);
   }
   int moved = replace ? renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD,
                                   folder.final_path.c_str(), RENAME_EXCHANGE)
