@@ -101,6 +101,52 @@ Steps DecodeInSteps(const std::vector<std::uint8_t>& bytes, WebPDecoderConfig* c
   }
 }
 
+struct AnimationDelete {
+  void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+};
+
+// An animation's first frame as its canvas shows it (the frame laid at its
+// place on a transparent canvas), which libwebp's animation decoder holds
+// whole, 4 bytes a pixel.
+bool DecodeFirstFrame(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
+                      const PictureRows& rows, std::string* error) {
+  WebPAnimDecoderOptions options;
+  if (!WebPAnimDecoderOptionsInit(&options)) {
+    *error = "not enough memory";
+    return false;
+  }
+  options.color_mode = MODE_BGRA;
+  options.use_threads = 0;
+  const WebPData data{bytes.data(), bytes.size()};
+  const std::unique_ptr<WebPAnimDecoder, AnimationDelete> decoder(
+      WebPAnimDecoderNew(&data, &options));
+  WebPAnimInfo info;
+  std::uint8_t* canvas = nullptr;
+  int timestamp = 0;
+  if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info) || info.canvas_width < 1 ||
+      info.canvas_height < 1 || !WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp)) {
+    *error = "a broken or truncated animated WebP file";
+    return false;
+  }
+  const int width = static_cast<int>(info.canvas_width);
+  const StoredSquare square =
+      rows.start(width, static_cast<int>(info.canvas_height), WebpOrientation(bytes));
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(square.side) * 3);
+  for (int y = square.top; y < square.top + square.side; ++y) {
+    const std::uint8_t* in =
+        canvas + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(square.left)) *
+                     4;
+    for (std::size_t i = 0; i < bgr.size() / 3; ++i) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        bgr[3 * i + c] = OverBackground(in[4 * i + c], in[4 * i + 3], background);
+      }
+    }
+    rows.row(y, bgr.data());
+  }
+  return true;
+}
+
 }  // namespace
 
 bool DecodeWebp(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
@@ -116,10 +162,7 @@ bool DecodeWebp(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
     *error = "a broken WebP header";
     return false;
   }
-  if (features.has_animation) {
-    *error = "an animated WebP file";
-    return false;
-  }
+  if (features.has_animation) return DecodeFirstFrame(bytes, background, rows, error);
   const StoredSquare square = rows.start(features.width, features.height, WebpOrientation(bytes));
   // Less than the whole picture comes out of the decoder, with the same
   // pixels: lossless, the square alone; lossy, whose colour is smoothed
@@ -183,4 +226,11 @@ bool DecodeWebp(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
   finished(decoded.rgba, static_cast<std::size_t>(decoded.stride), handed,
            config.options.crop_height);
   return true;
+}
+
+std::uint64_t WebpBytesHeldWhole(const std::vector<std::uint8_t>& bytes, std::uint64_t pixels) {
+  WebPBitstreamFeatures features;
+  const bool animated = WebPGetFeatures(bytes.data(), bytes.size(), &features) == VP8_STATUS_OK &&
+                        features.has_animation != 0;
+  return pixels * (animated ? 8 : 4);
 }

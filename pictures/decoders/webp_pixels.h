@@ -1,6 +1,6 @@
 #pragma once
-// WebP through libwebp: a still picture (animations are refused), its alpha
-// laid over a background.
+// WebP through libwebp: a still picture, or an animation's first frame, its
+// alpha laid over a background.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +21,14 @@ struct WebpHolding {
 };
 
 // Its square's rows given to rows as stored, with the orientation of its
-// EXIF chunk (1 without one); only the square is kept from the decoder.
-// False with the reason in *error.
+// EXIF chunk (1 without one); only the square is kept from the decoder (an
+// animation's canvas is held whole, by libwebp). False with the reason in
+// *error.
 bool DecodeWebp(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
                 const PictureRows& rows, std::string* error,
                 const WebpHolding& holding = WebpHolding());
+
+// The bytes libwebp holds whole for a picture of pixels pixels: the decoded
+// part, 4 bytes a pixel; for an animation, its canvas and the canvas that
+// the next frame starts from, 8.
+std::uint64_t WebpBytesHeldWhole(const std::vector<std::uint8_t>& bytes, std::uint64_t pixels);

@@ -106,7 +106,7 @@ std::uint64_t HeldWhole(const PictureHeader& header, const std::vector<std::uint
       return work.scans > 1 ? work.frame_blocks * 64 * 2 : 0;
     }
     case PictureKind::kWebp:
-      return std::uint64_t{header.width} * header.height * 4;
+      return WebpBytesHeldWhole(bytes, std::uint64_t{header.width} * header.height);
     default:
       return 0;
   }

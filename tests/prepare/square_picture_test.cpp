@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "pictures/header/picture_header.h"
 #include "pictures/decoders/png_pixels.h"
@@ -220,6 +221,39 @@ TEST(SquarePicture, BmpAlphaLiesOnWhiteWhereTheFileHasItAndUsesIt) {
     ExpectNear(PixelOf(picture, 8, 1, 1), c.left_shown, 0, c.what);
     ExpectNear(PixelOf(picture, 8, 6, 1), {0, 0, c.bits == 16 ? 255 : 200}, 0, c.what);
   }
+}
+
+// An animated WebP gives its first frame, as an animated GIF does: here
+// red on the left, transparent on the right, then all green.
+TEST(SquarePicture, AnAnimatedWebpGivesItsFirstFrame) {
+  auto frame = [](const std::function<Rgba(int x)>& colour) {
+    Raster raster{40, 20, 4, {}};
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        const Rgba pixel = colour(x);
+        raster.samples.insert(raster.samples.end(),
+                              {pixel.red, pixel.green, pixel.blue, pixel.alpha});
+      }
+    }
+    return raster;
+  };
+  const std::vector<Raster> frames = {frame([](int x) {
+                                        return x < 20 ? Rgba{200, 0, 0, 255} : Rgba{0, 0, 0, 0};
+                                      }),
+                                      frame([](int) {
+                                        return Rgba{0, 200, 0, 255};
+                                      })};
+  const std::vector<std::uint8_t> bytes = Bytes(EncodeAnimatedWebp(frames));
+  ASSERT_FALSE(bytes.empty());
+  const SquarePicture picture = MakeSquarePicture(bytes, 20);
+  ASSERT_EQ(picture.failure, PictureFailure::kNone) << picture.reason;
+  ExpectNear(PixelOf(picture, 20, 2, 10), {0, 0, 200}, 0, "left");
+  ExpectNear(PixelOf(picture, 20, 17, 10), {255, 255, 255}, 0, "right");
+  // libwebp holds its canvas and the one before, 8 bytes a pixel.
+  EXPECT_EQ(BytesHeldWhole(bytes), 40u * 20 * 8);
+  // Cut short inside its first frame: refused.
+  const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + bytes.size() / 3);
+  EXPECT_EQ(MakeSquarePicture(cut, 20).failure, PictureFailure::kUndecodable);
 }
 
 TEST(SquarePicture, SixteenBitGreyBecomesEightBitColour) {

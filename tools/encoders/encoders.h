@@ -65,6 +65,11 @@ std::string EncodeLosslessWebp(const Raster& raster);
 // Lossy WebP of a colour raster, with or without alpha; quality 0 to 100.
 std::string EncodeLossyWebp(const Raster& raster, int quality);
 
+// A lossless animated WebP of colour-and-alpha frames of one size, a tenth
+// of a second each (libwebp's animation encoder keeps of each frame only
+// the part that changes).
+std::string EncodeAnimatedWebp(const std::vector<Raster>& frames);
+
 // TIFF, LZW-compressed with the horizontal predictor; alpha as an
 // unassociated extra sample; the channels of a pixel side by side or each
 // in its own plane.

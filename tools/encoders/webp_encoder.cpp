@@ -1,6 +1,8 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <memory>
+
 #include "tools/encoders/encoders.h"
 
 std::string EncodeLosslessWebp(const Raster& raster) {
@@ -46,5 +48,42 @@ std::string EncodeLossyWebp(const Raster& raster, int quality) {
   std::string bytes;
   if (size > 0) bytes.assign(reinterpret_cast<const char*>(webp), size);
   WebPFree(webp);
+  return bytes;
+}
+
+std::string EncodeAnimatedWebp(const std::vector<Raster>& frames) {
+  if (frames.empty()) return {};
+  const int width = frames[0].width;
+  const int height = frames[0].height;
+  WebPAnimEncoderOptions options;
+  WebPConfig config;
+  if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config)) return {};
+  config.lossless = 1;
+  const std::unique_ptr<WebPAnimEncoder, void (*)(WebPAnimEncoder*)> encoder(
+      WebPAnimEncoderNew(width, height, &options), WebPAnimEncoderDelete);
+  if (!encoder) return {};
+  int timestamp = 0;
+  for (const Raster& frame : frames) {
+    if (!IsWhole(frame) || frame.channels != 4 || frame.width != width || frame.height != height) {
+      return {};
+    }
+    WebPPicture picture;
+    if (!WebPPictureInit(&picture)) return {};
+    picture.use_argb = 1;
+    picture.width = width;
+    picture.height = height;
+    const bool added = WebPPictureImportRGBA(&picture, frame.samples.data(), width * 4) &&
+                       WebPAnimEncoderAdd(encoder.get(), &picture, timestamp, &config);
+    WebPPictureFree(&picture);
+    if (!added) return {};
+    timestamp += 100;
+  }
+  WebPData assembled{nullptr, 0};
+  std::string bytes;
+  if (WebPAnimEncoderAdd(encoder.get(), nullptr, timestamp, nullptr) &&
+      WebPAnimEncoderAssemble(encoder.get(), &assembled)) {
+    bytes.assign(reinterpret_cast<const char*>(assembled.bytes), assembled.size);
+  }
+  WebPDataClear(&assembled);
   return bytes;
 }
