@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -46,18 +47,21 @@ std::uint16_t Big16(const std::uint8_t* p) {
 }  // namespace
 
 JpegScanWork CountJpegScans(const std::vector<std::uint8_t>& bytes) {
+  return CountJpegScans(bytes.data(), bytes.size());
+}
+
+JpegScanWork CountJpegScans(const std::uint8_t* bytes, std::size_t size) {
   JpegScanWork work;
   Frame frame;
   bool have_frame = false;
-  const std::size_t size = bytes.size();
   std::size_t at = 2;  // past the start-of-image marker
   while (at + 1 < size) {
     if (bytes[at] != 0xFF) {
       // Entropy-coded data, or bytes between markers that decoders pass
       // over: on to the next 0xFF.
-      const void* next = std::memchr(bytes.data() + at, 0xFF, size - at);
+      const void* next = std::memchr(bytes + at, 0xFF, size - at);
       if (next == nullptr) break;
-      at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - bytes.data());
+      at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - bytes);
       continue;
     }
     const std::uint8_t marker = bytes[at + 1];
@@ -69,9 +73,9 @@ JpegScanWork CountJpegScans(const std::vector<std::uint8_t>& bytes) {
     if (marker == 0xD9) break;  // end of image
     if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
     if (at + 2 > size) break;
-    const std::size_t length = Big16(bytes.data() + at);
+    const std::size_t length = Big16(bytes + at);
     if (length < 2 || at + length > size) break;
-    const std::uint8_t* segment = bytes.data() + at + 2;
+    const std::uint8_t* segment = bytes + at + 2;
     const std::size_t segment_size = length - 2;
     at += length;
     if (IsFrameHeader(marker) && !have_frame && segment_size >= 6) {
@@ -113,4 +117,11 @@ JpegScanWork CountJpegScans(const std::vector<std::uint8_t>& bytes) {
   }
   if (!have_frame) work.frame_blocks = 0;
   return work;
+}
+
+std::string JpegScanRefusal(const JpegScanWork& work) {
+  if (work.scan_blocks <= kMaxJpegScanPasses * work.frame_blocks) return "";
+  const std::uint64_t passes = (work.scan_blocks + work.frame_blocks - 1) / work.frame_blocks;
+  return "a JPEG file whose " + std::to_string(work.scans) + " scans go over its pixels " +
+         std::to_string(passes) + " times";
 }

@@ -4,7 +4,9 @@
 // coefficients once per scan, and a few bytes a scan can make a small file
 // cost the decoder seconds.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct JpegScanWork {
@@ -17,3 +19,17 @@ struct JpegScanWork {
 // the file. A file without a frame header before its first scan gives
 // frame_blocks 0.
 JpegScanWork CountJpegScans(const std::vector<std::uint8_t>& bytes);
+// The same of a stream of size bytes at bytes (one inside another file).
+JpegScanWork CountJpegScans(const std::uint8_t* bytes, std::size_t size);
+
+// A progressive file's scans may go over its blocks many times; encoders'
+// scripts take under 5 passes, and this many cost the decoder about a
+// second at the largest picture.
+constexpr std::uint64_t kMaxJpegScanPasses = 16;
+// Nor more scans than this, whatever they cover (TurboJPEG stops there).
+constexpr int kMaxJpegScans = 500;
+
+// Why a JPEG stream of this work is refused before it is decoded: scans
+// that go over its blocks more than kMaxJpegScanPasses times. Empty when it
+// is not.
+std::string JpegScanRefusal(const JpegScanWork& work);

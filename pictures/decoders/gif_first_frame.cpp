@@ -52,13 +52,42 @@ bool ReadExtension(GifFileType* gif, int* transparent) {
   return true;
 }
 
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+
+// Reads up to the first frame's descriptor (gif->Image), noting the
+// transparent colour that applies to it. Empty, or why the file is refused.
+std::string FindFirstFrame(GifFileType* gif, int* transparent) {
+  for (;;) {
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &record) != GIF_OK) return "a broken GIF file";
+    if (record == TERMINATE_RECORD_TYPE) return "a GIF file without a frame";
+    if (record == EXTENSION_RECORD_TYPE) {
+      if (!ReadExtension(gif, transparent)) return "a broken GIF file";
+      continue;
+    }
+    if (record != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(gif) != GIF_OK) return "a broken GIF file";
+    return "";
+  }
+}
+
 }  // namespace
+
+std::uint64_t GifBytesHeldWhole(const std::vector<std::uint8_t>& bytes) {
+  MemoryInput input{&bytes, 0};
+  int open_error = 0;
+  const GifHandle gif(DGifOpen(&input, ReadFromMemory, &open_error));
+  int transparent = NO_TRANSPARENT_COLOR;
+  if (!gif || !FindFirstFrame(gif.get(), &transparent).empty() || !gif->Image.Interlace) return 0;
+  return static_cast<std::uint64_t>(std::max(gif->Image.Width, 0)) *
+         static_cast<std::uint64_t>(std::max(gif->Image.Height, 0));
+}
 
 bool DecodeGifFirstFrame(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels,
                          std::uint8_t background, const PictureRows& rows, std::string* error) {
   MemoryInput input{&bytes, 0};
   int open_error = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, ReadFromMemory, &open_error));
+  const GifHandle gif(DGifOpen(&input, ReadFromMemory, &open_error));
   if (!gif) return Fail("not a readable GIF file", error);
   const int screen_width = gif->SWidth;
   const int screen_height = gif->SHeight;
@@ -69,18 +98,8 @@ bool DecodeGifFirstFrame(const std::vector<std::uint8_t>& bytes, std::uint64_t m
   }
 
   int transparent = NO_TRANSPARENT_COLOR;
-  for (;;) {
-    GifRecordType record = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &record) != GIF_OK) return Fail("a broken GIF file", error);
-    if (record == TERMINATE_RECORD_TYPE) return Fail("a GIF file without a frame", error);
-    if (record == EXTENSION_RECORD_TYPE) {
-      if (!ReadExtension(gif.get(), &transparent)) return Fail("a broken GIF file", error);
-      continue;
-    }
-    if (record != IMAGE_DESC_RECORD_TYPE) continue;
-    if (DGifGetImageDesc(gif.get()) != GIF_OK) return Fail("a broken GIF file", error);
-    break;
-  }
+  const std::string refusal = FindFirstFrame(gif.get(), &transparent);
+  if (!refusal.empty()) return Fail(refusal, error);
 
   const GifImageDesc& frame = gif->Image;
   const ColorMapObject* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;

@@ -2,6 +2,7 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,11 +10,6 @@
 #include "pictures/bounds/jpeg_scans.h"
 
 namespace {
-
-// A progressive file's scans may go over its blocks many times; encoders'
-// scripts take under 5 passes, and this many cost the decoder about a
-// second at the largest picture.
-constexpr std::uint64_t kMaxJpegScanPasses = 16;
 
 struct HandleFree {
   void operator()(void* handle) const { tjDestroy(handle); }
@@ -25,18 +21,30 @@ bool Fail(const std::string& reason, std::string* error) {
 }
 
 // CMYK as Adobe's programs write it (and libjpeg hands it on): each ink
-// stored inverted, so that colour = stored ink * stored black / 255.
-void CmykToBgr(const std::vector<std::uint8_t>& cmyk, std::vector<std::uint8_t>* bgr) {
-  const std::size_t pixels = cmyk.size() / 4;
-  bgr->resize(pixels * 3);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    const std::uint8_t* in = cmyk.data() + 4 * i;
-    const unsigned black = in[3];
-    std::uint8_t* out = bgr->data() + 3 * i;
-    out[0] = static_cast<std::uint8_t>((in[2] * black + 127) / 255);
-    out[1] = static_cast<std::uint8_t>((in[1] * black + 127) / 255);
-    out[2] = static_cast<std::uint8_t>((in[0] * black + 127) / 255);
+// stored inverted, so that colour = stored ink * stored black / 255. In
+// place, so that a picture is held once: each pixel's 3 bytes land at or
+// before its 4.
+void CmykToBgr(std::vector<std::uint8_t>* pixels) {
+  const std::size_t count = pixels->size() / 4;
+  std::uint8_t* data = pixels->data();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t c = data[4 * i], m = data[4 * i + 1], y = data[4 * i + 2];
+    const unsigned black = data[4 * i + 3];
+    std::uint8_t* out = data + 3 * i;
+    out[0] = static_cast<std::uint8_t>((y * black + 127) / 255);
+    out[1] = static_cast<std::uint8_t>((m * black + 127) / 255);
+    out[2] = static_cast<std::uint8_t>((c * black + 127) / 255);
   }
+  pixels->resize(count * 3);
+}
+
+// The smallest scale that leaves the shorter side at least min_side, or 1/1.
+tjscalingfactor ScaleFor(int full_width, int full_height, int min_side) {
+  for (int denominator : {8, 4, 2}) {
+    const tjscalingfactor candidate{1, denominator};
+    if (TJSCALED(std::min(full_width, full_height), candidate) >= min_side) return candidate;
+  }
+  return tjscalingfactor{1, 1};
 }
 
 }  // namespace
@@ -53,21 +61,9 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, int min_side, int* width
       full_width < 1 || full_height < 1) {
     return Fail("a broken JPEG header", error);
   }
-  const JpegScanWork work = CountJpegScans(bytes);
-  if (work.scan_blocks > kMaxJpegScanPasses * work.frame_blocks) {
-    const std::uint64_t passes = (work.scan_blocks + work.frame_blocks - 1) / work.frame_blocks;
-    return Fail("a JPEG file whose " + std::to_string(work.scans) + " scans go over its pixels " +
-                    std::to_string(passes) + " times",
-                error);
-  }
-  tjscalingfactor scale{1, 1};
-  for (int denominator : {8, 4, 2}) {
-    const tjscalingfactor candidate{1, denominator};
-    if (TJSCALED(std::min(full_width, full_height), candidate) >= min_side) {
-      scale = candidate;
-      break;
-    }
-  }
+  const std::string refusal = JpegScanRefusal(CountJpegScans(bytes));
+  if (!refusal.empty()) return Fail(refusal, error);
+  const tjscalingfactor scale = ScaleFor(full_width, full_height, min_side);
   const int w = TJSCALED(full_width, scale);
   const int h = TJSCALED(full_height, scale);
   const bool inks = colour_space == TJCS_CMYK || colour_space == TJCS_YCCK;
@@ -82,12 +78,30 @@ bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, int min_side, int* width
     if (message.find("Premature end") != std::string::npos) return Fail("truncated", error);
     return Fail(message, error);
   }
-  if (inks) {
-    CmykToBgr(pixels, bgr);
-  } else {
-    *bgr = std::move(pixels);
-  }
+  if (inks) CmykToBgr(&pixels);
+  *bgr = std::move(pixels);
   *width = w;
   *height = h;
   return true;
+}
+
+std::uint64_t JpegBytesHeldWhole(const std::vector<std::uint8_t>& bytes, int min_side) {
+  std::uint64_t held = 0;
+  const JpegScanWork work = CountJpegScans(bytes);
+  // The coefficients of every block, 2 bytes each, of a file of several
+  // scans.
+  if (work.scans > 1) held += work.frame_blocks * 64 * 2;
+  std::unique_ptr<void, HandleFree> handle(tjInitDecompress());
+  int full_width = 0, full_height = 0, subsampling = 0, colour_space = 0;
+  if (!handle ||
+      tjDecompressHeader3(handle.get(), const_cast<unsigned char*>(bytes.data()),
+                          static_cast<unsigned long>(bytes.size()), &full_width, &full_height,
+                          &subsampling, &colour_space) != 0 ||
+      full_width < 1 || full_height < 1) {
+    return held;
+  }
+  const tjscalingfactor scale = ScaleFor(full_width, full_height, min_side);
+  const bool inks = colour_space == TJCS_CMYK || colour_space == TJCS_YCCK;
+  return held + std::uint64_t{static_cast<unsigned>(TJSCALED(full_width, scale))} *
+                    static_cast<unsigned>(TJSCALED(full_height, scale)) * (inks ? 4 : 3);
 }

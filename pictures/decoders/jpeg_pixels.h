@@ -15,3 +15,9 @@
 // 1/1). False with the reason in *error.
 bool DecodeJpeg(const std::vector<std::uint8_t>& bytes, int min_side, int* width, int* height,
                 std::vector<std::uint8_t>* bgr, std::string* error);
+
+// The bytes a decode of the file with that min_side holds whole: the
+// decoded picture at its scale (4 bytes a pixel for CMYK, converted in
+// place), and the coefficients of every block of a file of several scans
+// (a progressive one), 2 bytes each.
+std::uint64_t JpegBytesHeldWhole(const std::vector<std::uint8_t>& bytes, int min_side);

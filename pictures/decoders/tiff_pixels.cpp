@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "pictures/bounds/jpeg_scans.h"
 #include "pictures/bounds/sample_bytes.h"
 
 namespace {
@@ -112,11 +113,32 @@ std::uint32_t RowsPerUnit(TIFF* tiff, std::uint32_t lines) {
   return std::max<std::uint32_t>(1, std::min(rows, lines));
 }
 
+// For a picture compressed with JPEG, visit(work) for the JPEG stream of
+// each strip or tile in the file, until visit gives false; false then.
+template <typename Visit>
+bool ForEachJpegPiece(TIFF* tiff, const std::uint8_t* bytes, std::size_t file_size,
+                      const Visit& visit) {
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  if (compression != COMPRESSION_JPEG) return true;
+  const std::uint32_t pieces = TIFFNumberOfStrips(tiff);
+  for (std::uint32_t i = 0; i < pieces; ++i) {
+    const std::uint64_t offset = TIFFGetStrileOffset(tiff, i);
+    const std::uint64_t size = TIFFGetStrileByteCount(tiff, i);
+    if (offset >= file_size || size == 0) continue;
+    const std::size_t held =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, file_size - offset));
+    if (!visit(CountJpegScans(bytes + offset, held))) return false;
+  }
+  return true;
+}
+
 // What a picture needs, so that the work of decoding stays near what the
 // pixels call for: at most colour, black and alpha in each pixel, and each
 // strip or tile its own stretch of the file (a small file could otherwise
 // have every strip decode the same block).
-bool WorkIsBounded(TIFF* tiff, std::size_t file_size, std::string* refusal) {
+bool WorkIsBounded(TIFF* tiff, const std::uint8_t* bytes, std::size_t file_size,
+                   std::string* refusal) {
   std::uint16_t samples = 1;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
   if (samples > kMaxSamplesPerPixel) {
@@ -152,7 +174,17 @@ bool WorkIsBounded(TIFF* tiff, std::size_t file_size, std::string* refusal) {
       return false;
     }
   }
-  return true;
+  // Each strip or tile of JPEG is a JPEG stream of its own, held to the
+  // limits of a JPEG file's scans.
+  return ForEachJpegPiece(tiff, bytes, file_size, [refusal](const JpegScanWork& work) {
+    std::string scans = JpegScanRefusal(work);
+    if (scans.empty() && work.scans > kMaxJpegScans) {
+      scans = "a JPEG stream of " + std::to_string(work.scans) + " scans";
+    }
+    if (scans.empty()) return true;
+    *refusal = "a TIFF strip or tile that is " + scans;
+    return false;
+  });
 }
 
 bool Fail(const std::string& first_error, const char* fallback, std::string* error) {
@@ -177,6 +209,30 @@ bool ReadsScanlines(TIFF* tiff) {
     return across == 1 && down == 1;
   }
   return true;
+}
+
+// How the picture's rows are read: in runs of whole strips (or tiles), so
+// that no strip is decoded twice, and of no more than run_bytes when strips
+// allow. Whole rows: libtiff places the samples of a run that starts past
+// the first column wrongly unless they are 8-bit and contiguous.
+struct Runs {
+  std::uint32_t unit = 1;  // the rows decoded together
+  std::uint32_t rows = 1;  // the rows of a run
+  // A strip beyond the budget is read a row at a time, converted by the
+  // same routine libtiff's reading of a run would use.
+  bool by_row = false;
+};
+
+Runs PlanRuns(TIFF* tiff, std::uint32_t columns, std::uint32_t lines, std::size_t run_bytes) {
+  Runs runs;
+  runs.unit = RowsPerUnit(tiff, lines);
+  const std::uint32_t budget_rows = std::max<std::uint32_t>(
+      1, static_cast<std::uint32_t>(run_bytes / (4 * std::size_t{columns})));
+  runs.by_row = runs.unit > budget_rows && ReadsScanlines(tiff);
+  runs.rows = runs.by_row                ? 1
+              : runs.unit >= budget_rows ? runs.unit
+                                         : std::min(lines, runs.unit * (budget_rows / runs.unit));
+  return runs;
 }
 
 // The sample planes libtiff's conversion takes, as it reads them for a
@@ -212,7 +268,7 @@ bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels
     return Fail(first_error, "a TIFF directory of no or too many pixels", error);
   }
   std::string refusal;
-  if (!WorkIsBounded(tiff.get(), bytes.size(), &refusal)) {
+  if (!WorkIsBounded(tiff.get(), bytes.data(), bytes.size(), &refusal)) {
     return Fail(first_error, refusal.c_str(), error);
   }
   // The rows are read as stored and turned with the other kinds' pictures:
@@ -233,18 +289,11 @@ bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels
   const StoredSquare square =
       rows.start(static_cast<int>(columns), static_cast<int>(lines), orientation);
 
-  // The square's rows in runs of whole strips (or tiles), so that no strip is
-  // decoded twice, and of no more than run_bytes when strips allow.
-  // Whole rows: libtiff places the samples of a run that starts past the
-  // first column wrongly unless they are 8-bit and contiguous.
-  const std::uint32_t unit = RowsPerUnit(tiff.get(), lines);
+  const Runs runs = PlanRuns(tiff.get(), columns, lines, run_bytes);
+  const std::uint32_t unit = runs.unit;
   const std::uint32_t width = columns;
-  const std::uint32_t budget_rows =
-      std::max<std::uint32_t>(1, static_cast<std::uint32_t>(run_bytes / (4 * std::size_t{width})));
-  // A strip beyond the budget is read a row at a time, converted by the
-  // same routine libtiff's reading of a run would use.
-  const bool by_row = unit > budget_rows && ReadsScanlines(tiff.get());
-  const std::uint32_t run = by_row ? 1 : unit >= budget_rows ? unit : unit * (budget_rows / unit);
+  const bool by_row = runs.by_row;
+  const std::uint32_t run = runs.rows;
   const std::uint32_t begin = static_cast<std::uint32_t>(square.top) / unit * unit;
   const std::uint32_t end = static_cast<std::uint32_t>(square.top + square.side);
   // Every row of the strips the square touches, as when they are read whole.
@@ -316,4 +365,49 @@ bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels
     }
   }
   return true;
+}
+
+std::uint64_t TiffBytesHeldWhole(const std::vector<std::uint8_t>& bytes, std::size_t run_bytes) {
+  std::string first_error;
+  MemoryFile file{&bytes, 0};
+  std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+  if (!options) return 0;
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepFirstError, &first_error);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
+  const TiffHandle tiff = OpenTiff(&file, options.get());
+  if (!tiff) return 0;
+  std::uint32_t columns = 0;
+  std::uint32_t lines = 0;
+  TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &columns);
+  TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &lines);
+  if (columns == 0 || lines == 0) return 0;
+  std::uint16_t samples = 1;
+  std::uint16_t planar = PLANARCONFIG_CONTIG;
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &planar);
+  const std::uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+  const Runs runs = PlanRuns(tiff.get(), columns, lines, run_bytes);
+  // The run's raster of 4 bytes a pixel and the decoded samples of a strip
+  // or tile (a row of them, read a row at a time) for each plane.
+  std::uint64_t held = std::uint64_t{runs.rows} * columns * 4;
+  const std::uint64_t piece = runs.by_row               ? TIFFScanlineSize64(tiff.get())
+                              : TIFFIsTiled(tiff.get()) ? TIFFTileSize64(tiff.get())
+                                                        : TIFFStripSize64(tiff.get());
+  held += piece * planes;
+  // libtiff reads a piece's compressed bytes whole, and libjpeg keeps the
+  // coefficients of a stream of several scans, 2 bytes each.
+  std::uint64_t raw = 0;
+  const std::uint32_t pieces = TIFFNumberOfStrips(tiff.get());
+  for (std::uint32_t i = 0; i < pieces; ++i) {
+    raw = std::max<std::uint64_t>(raw, TIFFGetStrileByteCount(tiff.get(), i));
+  }
+  std::uint64_t coefficients = 0;
+  ForEachJpegPiece(tiff.get(), bytes.data(), bytes.size(),
+                   [&coefficients](const JpegScanWork& work) {
+                     if (work.scans > 1)
+                       coefficients = std::max(coefficients, work.frame_blocks * 64 * 2);
+                     return true;
+                   });
+  return held + std::min<std::uint64_t>(raw, bytes.size()) + coefficients;
 }

@@ -24,3 +24,11 @@ constexpr std::size_t kTiffRunBytes = std::size_t{4} << 20;
 bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels,
                 std::size_t run_bytes, std::uint8_t background, const PictureRows& rows,
                 std::string* error);
+
+// The bytes DecodeTiff with run_bytes holds at once, told from the file's
+// directory before decoding: a run's raster, the decoded samples of a strip
+// or tile (of each plane), its compressed bytes, and for JPEG of several
+// scans its coefficients. Large where strips or tiles cannot be read a row
+// at a time (JPEG, subsampled YCbCr, tiles) and are large; 0 for a file
+// that libtiff cannot open.
+std::uint64_t TiffBytesHeldWhole(const std::vector<std::uint8_t>& bytes, std::size_t run_bytes);

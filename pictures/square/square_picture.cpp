@@ -1,5 +1,6 @@
 #include "pictures/square/square_picture.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,12 @@ SquarePicture Failed(PictureFailure failure, std::string reason) {
   return result;
 }
 
+// A JPEG file is reduced while decoded no further than four times the side:
+// the area average does the rest from there.
+int JpegMinSide(int side) {
+  return 4 * side;
+}
+
 bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes, int side,
             const PictureRows& rows, std::string* error) {
   switch (header.kind) {
@@ -33,16 +40,18 @@ bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes,
     case PictureKind::kTiff:
       return DecodeTiff(bytes, kMaxPicturePixels, kTiffRunBytes, kBackground, rows, error);
     case PictureKind::kJpeg: {
-      // Reduced no further than four times the side: the area average does
-      // the rest from there.
       int width = 0;
       int height = 0;
       std::vector<std::uint8_t> bgr;
-      return DecodeJpeg(bytes, 4 * side, &width, &height, &bgr, error) &&
+      return DecodeJpeg(bytes, JpegMinSide(side), &width, &height, &bgr, error) &&
              GiveWholePicture(rows, width, height, header.orientation, bgr);
     }
     case PictureKind::kGif:
-      return DecodeGifFirstFrame(bytes, kMaxPicturePixels, kBackground, rows, error);
+      // The frame may be larger than the screen, and is held to the file's
+      // bytes as the screen is.
+      return DecodeGifFirstFrame(bytes,
+                                 std::min(kMaxPicturePixels, kMaxPixelsPerByte * bytes.size()),
+                                 kBackground, rows, error);
     case PictureKind::kWebp:
       return DecodeWebp(bytes, kBackground, rows, error);
     case PictureKind::kBmp:
@@ -99,14 +108,17 @@ SquarePicture Shrink(const PictureHeader& header, std::uint64_t file_size, int s
 namespace {
 
 // BytesHeldWhole of a file whose header is read.
-std::uint64_t HeldWhole(const PictureHeader& header, const std::vector<std::uint8_t>& bytes) {
+std::uint64_t HeldWhole(const PictureHeader& header, const std::vector<std::uint8_t>& bytes,
+                        int side) {
   switch (header.kind) {
-    case PictureKind::kJpeg: {
-      const JpegScanWork work = CountJpegScans(bytes);
-      return work.scans > 1 ? work.frame_blocks * 64 * 2 : 0;
-    }
+    case PictureKind::kJpeg:
+      return JpegBytesHeldWhole(bytes, JpegMinSide(side));
     case PictureKind::kWebp:
       return WebpBytesHeldWhole(bytes, std::uint64_t{header.width} * header.height);
+    case PictureKind::kTiff:
+      return TiffBytesHeldWhole(bytes, kTiffRunBytes);
+    case PictureKind::kGif:
+      return GifBytesHeldWhole(bytes);
     default:
       return 0;
   }
@@ -114,15 +126,15 @@ std::uint64_t HeldWhole(const PictureHeader& header, const std::vector<std::uint
 
 }  // namespace
 
-std::uint64_t BytesHeldWhole(const std::vector<std::uint8_t>& bytes) {
-  return HeldWhole(ReadPictureHeader(bytes), bytes);
+std::uint64_t BytesHeldWhole(const std::vector<std::uint8_t>& bytes, int side) {
+  return HeldWhole(ReadPictureHeader(bytes), bytes, side);
 }
 
 SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side,
                                 std::mutex* large_decodes) {
   const PictureHeader header = ReadPictureHeader(bytes);
   std::unique_lock<std::mutex> turn;
-  if (large_decodes != nullptr && HeldWhole(header, bytes) > kLargeDecodeBytes) {
+  if (large_decodes != nullptr && HeldWhole(header, bytes, side) > kLargeDecodeBytes) {
     turn = std::unique_lock<std::mutex>(*large_decodes);
   }
   return Shrink(header, bytes.size(), side, [&](const PictureRows& rows, std::string* error) {

@@ -38,12 +38,15 @@ struct SquarePicture {
   std::vector<std::uint8_t> pixels;  // side x side, rows from the top, B G R
 };
 
-// What decoding a file holds beyond a few rows, told from its first bytes
-// before decoding: libjpeg keeps the coefficients of every block of a file
-// of several scans (a progressive one), 2 bytes each; libwebp keeps the
-// decoded part of a picture, and the whole of a lossless one, 4 bytes a
-// pixel. 0 for the kinds decoded a few rows at a time.
-std::uint64_t BytesHeldWhole(const std::vector<std::uint8_t>& bytes);
+// What decoding a file into a square of side holds beyond a few rows, told
+// from its first bytes and its structure before decoding: JPEG, the picture
+// at its reduced scale and, for a file of several scans (a progressive
+// one), the coefficients of every block, 2 bytes each; WebP, the decoded
+// part of a picture (4 bytes a pixel, 8 for an animation's canvases); TIFF,
+// a run of rows and the strip or tile they come from, large where these
+// cannot be read a row at a time; an interlaced GIF frame's colour indices.
+// 0 for the kinds decoded a few rows at a time.
+std::uint64_t BytesHeldWhole(const std::vector<std::uint8_t>& bytes, int side);
 
 // Decodes that hold more than this wait for one another: a folder of files
 // that are small but declare large pictures costs one such decode at a

@@ -11,6 +11,7 @@
 #include "pictures/bounds/sample_bytes.h"
 #include "pictures/square/square_picture.h"
 #include "tests/prepare/test_pictures.h"
+#include "tools/encoders/encoders.h"
 #include "tools/encoders/hostile_files.h"
 
 namespace {
@@ -110,6 +111,43 @@ TEST(HostileFiles, ProgressiveJpegOfAFewPassesIsDecoded) {
     ASSERT_EQ(picture.failure, PictureFailure::kNone) << scans << ": " << picture.reason;
     for (const std::uint8_t sample : picture.pixels) EXPECT_NEAR(sample, 90, 2);
   }
+}
+
+// The scan limits hold for a JPEG stream wherever it lies: the same stream
+// as a file and as the one strip of a TIFF is refused alike, and one of a
+// few scans is decoded in both.
+TEST(HostileFiles, JpegStreamsInsideTiffKeepTheScanLimits) {
+  const std::string many = JpegOfManyScans(64, 64, 99);
+  const std::string few = JpegOfManyScans(64, 64, 10);
+  for (const std::string& file : {many, TiffOfJpegStream(64, 64, many)}) {
+    ASSERT_FALSE(file.empty());
+    const SquarePicture picture =
+        MakeSquarePicture(std::vector<std::uint8_t>(file.begin(), file.end()), 16);
+    EXPECT_EQ(picture.failure, PictureFailure::kUndecodable) << file.substr(0, 4);
+    EXPECT_NE(picture.reason.find("99 scans go over its pixels"), std::string::npos)
+        << picture.reason;
+  }
+  const std::string tiff = TiffOfJpegStream(64, 64, few);
+  const SquarePicture picture =
+      MakeSquarePicture(std::vector<std::uint8_t>(tiff.begin(), tiff.end()), 16);
+  EXPECT_EQ(picture.failure, PictureFailure::kNone) << picture.reason;
+}
+
+// A GIF frame is held to the file's bytes as its screen is: a file of a
+// few hundred bytes whose 1 x 1 screen has an interlaced frame that claims
+// 8192 x 8192 pixels (whose indices would be held whole) is refused.
+TEST(HostileFiles, AGifFrameLargerThanItsFileAllowsIsRefused) {
+  Raster flat{64, 64, 3, std::vector<std::uint8_t>(64 * 64 * 3, 40)};
+  std::string gif = EncodeGifFrame(flat, 64, 64, 0, 0, true);
+  const std::string descriptor("\x2c\0\0\0\0\x40\0\x40\0", 9);
+  const std::size_t at = gif.find(descriptor);
+  ASSERT_NE(at, std::string::npos);
+  gif.replace(at + 5, 4, std::string("\0\x20\0\x20", 4));  // 8192 x 8192
+  gif.replace(6, 4, std::string("\x01\0\x01\0", 4));       // a screen of 1 x 1
+  const SquarePicture picture =
+      MakeSquarePicture(std::vector<std::uint8_t>(gif.begin(), gif.end()), 16);
+  EXPECT_EQ(picture.failure, PictureFailure::kUndecodable);
+  EXPECT_NE(picture.reason.find("too many pixels"), std::string::npos) << picture.reason;
 }
 
 TEST(HostileFiles, AOneBitPngOfManyPixelsIsDecodedRowByRow) {

@@ -133,24 +133,63 @@ TEST(SquarePicture, BmpFilesReadFromTheFileComeOutAsHeld) {
             PictureFailure::kUndecodable);
 }
 
-// What a decode holds whole, told before decoding: the coefficients of
-// every block of a JPEG file of several scans, 4 bytes a WebP pixel, nothing
-// for the kinds decoded a few rows at a time.
+// What a decode holds whole, told before decoding: a JPEG picture at its
+// reduced scale and the coefficients of every block of one of several
+// scans, 4 bytes a WebP pixel, a TIFF's run of rows and its strip, an
+// interlaced GIF frame's indices, nothing for the kinds decoded a few rows
+// at a time.
 TEST(SquarePicture, BytesHeldWholeAreToldFromTheFile) {
   const std::string progressive = JpegOfManyScans(64, 48, 10);  // 3 x 8 x 6 blocks
-  const std::pair<std::string, std::uint64_t> cases[] = {
-      {PictureBytes(".jpg", 64, 48, Halves), 0},
-      {progressive, 3 * 8 * 6 * 64 * 2},
-      {PictureBytes(".webp", 40, 20, Halves), 40 * 20 * 4},
-      {PictureBytes(".png", 40, 20, Halves), 0},
-      {PictureBytes(".gif", 40, 20, Halves), 0},
-      {PictureBytes(".tif", 40, 20, Halves), 0},
-      {PictureBytes(".bmp", 40, 20, Halves), 0},
-      {"not a picture", 0},
+  Raster grey{40, 20, 3, std::vector<std::uint8_t>(40 * 20 * 3, 90)};
+  const std::string tiff = PictureBytes(".tif", 40, 20, Halves);
+  struct Case {
+    std::string bytes;
+    std::uint64_t least, most;
   };
-  for (const auto& [bytes, held] : cases) {
-    EXPECT_EQ(BytesHeldWhole(Bytes(bytes)), held) << bytes.substr(0, 4);
+  const Case cases[] = {
+      // Not reduced below four times the side of 32.
+      {PictureBytes(".jpg", 64, 48, Halves), 64 * 48 * 3, 64 * 48 * 3},
+      {progressive, 3 * 8 * 6 * 64 * 2 + 64 * 48 * 3, 3 * 8 * 6 * 64 * 2 + 64 * 48 * 3},
+      {PictureBytes(".webp", 40, 20, Halves), 40 * 20 * 4, 40 * 20 * 4},
+      {PictureBytes(".png", 40, 20, Halves), 0, 0},
+      {PictureBytes(".gif", 40, 20, Halves), 0, 0},
+      {EncodeGifFrame(grey, 40, 20, 0, 0, true), 40 * 20, 40 * 20},
+      // The raster of its one strip, the strip and its compressed bytes.
+      {tiff, 40 * 20 * 4 + 40 * 20 * 3, 40 * 20 * 4 + 40 * 20 * 3 + tiff.size()},
+      {PictureBytes(".bmp", 40, 20, Halves), 0, 0},
+      {"not a picture", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t held = BytesHeldWhole(Bytes(c.bytes), 32);
+    EXPECT_GE(held, c.least) << c.bytes.substr(0, 4);
+    EXPECT_LE(held, c.most) << c.bytes.substr(0, 4);
   }
+}
+
+// A TIFF strip of JPEG is decoded whole, where one of LZW is read a row at
+// a time: 512 x 8192 in one strip holds its raster and its samples, over
+// the bound beyond which decodes take turns.
+TEST(SquarePicture, ATiffStripThatIsNotReadRowByRowCountsAsHeldWhole) {
+  TiffLayout layout;
+  layout.width = 512;
+  layout.height = 8192;
+  layout.colours = TiffColours::kRgb;
+  layout.rows_per_strip = 8192;
+  const std::vector<std::uint8_t> samples(std::size_t{512} * 8192 * 3, 120);
+  layout.compression = TiffCompression::kJpeg;
+  const std::vector<std::uint8_t> jpeg = Bytes(EncodeTiffSamples(layout, samples));
+  layout.compression = TiffCompression::kLzw;
+  const std::vector<std::uint8_t> lzw = Bytes(EncodeTiffSamples(layout, samples));
+  ASSERT_FALSE(jpeg.empty());
+  ASSERT_FALSE(lzw.empty());
+  EXPECT_GT(BytesHeldWhole(jpeg, 32), kLargeDecodeBytes);
+  EXPECT_LT(BytesHeldWhole(lzw, 32), std::uint64_t{1} << 20);
+  // Both decode alike.
+  const SquarePicture from_jpeg = MakeSquarePicture(jpeg, 16);
+  const SquarePicture from_lzw = MakeSquarePicture(lzw, 16);
+  ASSERT_EQ(from_jpeg.failure, PictureFailure::kNone) << from_jpeg.reason;
+  ASSERT_EQ(from_lzw.failure, PictureFailure::kNone) << from_lzw.reason;
+  ExpectNear(PixelOf(from_jpeg, 16, 8, 8), PixelOf(from_lzw, 16, 8, 8), 2, "grey");
 }
 
 TEST(SquarePicture, TransparencyLiesOnWhite) {
@@ -250,7 +289,7 @@ TEST(SquarePicture, AnAnimatedWebpGivesItsFirstFrame) {
   ExpectNear(PixelOf(picture, 20, 2, 10), {0, 0, 200}, 0, "left");
   ExpectNear(PixelOf(picture, 20, 17, 10), {255, 255, 255}, 0, "right");
   // libwebp holds its canvas and the one before, 8 bytes a pixel.
-  EXPECT_EQ(BytesHeldWhole(bytes), 40u * 20 * 8);
+  EXPECT_EQ(BytesHeldWhole(bytes, 20), 40u * 20 * 8);
   // Cut short inside its first frame: refused.
   const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + bytes.size() / 3);
   EXPECT_EQ(MakeSquarePicture(cut, 20).failure, PictureFailure::kUndecodable);

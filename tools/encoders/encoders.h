@@ -78,7 +78,9 @@ std::string EncodeTiff(const Raster& raster, bool separate_planes = false);
 // A TIFF of any common layout, its samples as the file keeps them: each
 // plane's rows from the top (one plane when contiguous), packed below 8
 // bits, 16-bit ones in the machine's order.
-enum class TiffCompression { kNone, kLzw, kDeflate };
+// kJpeg: colour or grey 8-bit samples only, in strips of a multiple of 8
+// rows (or one strip).
+enum class TiffCompression { kNone, kLzw, kDeflate, kJpeg };
 enum class TiffColours { kGrey, kPalette, kRgb };
 struct TiffLayout {
   int width = 0;
@@ -93,6 +95,10 @@ struct TiffLayout {
   int orientation = 1;
 };
 std::string EncodeTiffSamples(const TiffLayout& layout, const std::vector<std::uint8_t>& samples);
+
+// A TIFF of JPEG compression whose one strip is the JPEG stream given,
+// whatever it holds (colour of YCbCr, width x height).
+std::string TiffOfJpegStream(int width, int height, const std::string& jpeg);
 
 // GIF89a whose palette holds the colours met in their order (at most 256,
 // or nothing is made); with alpha, fully transparent pixels become one

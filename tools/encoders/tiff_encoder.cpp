@@ -89,7 +89,10 @@ std::string EncodeTiffSamples(const TiffLayout& layout, const std::vector<std::u
                                                          : PHOTOMETRIC_MINISBLACK);
   TIFFSetField(t, TIFFTAG_PLANARCONFIG,
                layout.separate_planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
-  if (layout.compression != TiffCompression::kNone) {
+  if (layout.compression == TiffCompression::kJpeg) {
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(t, TIFFTAG_JPEGQUALITY, 90);
+  } else if (layout.compression != TiffCompression::kNone) {
     TIFFSetField(
         t, TIFFTAG_COMPRESSION,
         layout.compression == TiffCompression::kLzw ? COMPRESSION_LZW : COMPRESSION_ADOBE_DEFLATE);
@@ -146,4 +149,26 @@ std::string EncodeTiff(const Raster& raster, bool separate_planes) {
     }
   }
   return EncodeTiffSamples(layout, planes);
+}
+
+std::string TiffOfJpegStream(int width, int height, const std::string& jpeg) {
+  MemoryFile file;
+  std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(
+      TIFFClientOpen("memory", "w", &file, Read, Write, Seek, Close, Size, Map, Unmap), TIFFClose);
+  if (!tiff) return {};
+  TIFF* t = tiff.get();
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(height));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+  TIFFSetField(t, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(height));
+  std::string stream = jpeg;
+  if (TIFFWriteRawStrip(t, 0, stream.data(), static_cast<tmsize_t>(stream.size())) < 0) return {};
+  if (TIFFFlush(t) != 1) return {};
+  tiff.reset();
+  return file.bytes;
 }
