@@ -395,6 +395,16 @@ std::uint64_t TiffBytesHeldWhole(const std::vector<std::uint8_t>& bytes, std::si
                               : TIFFIsTiled(tiff.get()) ? TIFFTileSize64(tiff.get())
                                                         : TIFFStripSize64(tiff.get());
   held += piece * planes;
+  // libtiff's WebP and LERC codecs decode a whole strip or tile into a
+  // buffer of their own, up to 4 bytes a pixel, even when it is read a row
+  // at a time.
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
+  if (compression == COMPRESSION_WEBP || compression == COMPRESSION_LERC) {
+    std::uint32_t piece_width = columns;
+    if (TIFFIsTiled(tiff.get())) TIFFGetField(tiff.get(), TIFFTAG_TILEWIDTH, &piece_width);
+    held += std::uint64_t{runs.unit} * piece_width * 4 * planes;
+  }
   // libtiff reads a piece's compressed bytes whole, and libjpeg keeps the
   // coefficients of a stream of several scans, 2 bytes each.
   std::uint64_t raw = 0;

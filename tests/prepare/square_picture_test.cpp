@@ -166,9 +166,9 @@ TEST(SquarePicture, BytesHeldWholeAreToldFromTheFile) {
   }
 }
 
-// A TIFF strip of JPEG is decoded whole, where one of LZW is read a row at
-// a time: 512 x 8192 in one strip holds its raster and its samples, over
-// the bound beyond which decodes take turns.
+// A TIFF strip of JPEG is decoded whole, and libtiff's WebP codec decodes
+// one whole inside, where one of LZW is read a row at a time: 512 x 8192 in
+// one strip then holds over the bound beyond which decodes take turns.
 TEST(SquarePicture, ATiffStripThatIsNotReadRowByRowCountsAsHeldWhole) {
   TiffLayout layout;
   layout.width = 512;
@@ -176,20 +176,22 @@ TEST(SquarePicture, ATiffStripThatIsNotReadRowByRowCountsAsHeldWhole) {
   layout.colours = TiffColours::kRgb;
   layout.rows_per_strip = 8192;
   const std::vector<std::uint8_t> samples(std::size_t{512} * 8192 * 3, 120);
-  layout.compression = TiffCompression::kJpeg;
-  const std::vector<std::uint8_t> jpeg = Bytes(EncodeTiffSamples(layout, samples));
   layout.compression = TiffCompression::kLzw;
   const std::vector<std::uint8_t> lzw = Bytes(EncodeTiffSamples(layout, samples));
-  ASSERT_FALSE(jpeg.empty());
   ASSERT_FALSE(lzw.empty());
-  EXPECT_GT(BytesHeldWhole(jpeg, 32), kLargeDecodeBytes);
   EXPECT_LT(BytesHeldWhole(lzw, 32), std::uint64_t{1} << 20);
-  // Both decode alike.
-  const SquarePicture from_jpeg = MakeSquarePicture(jpeg, 16);
   const SquarePicture from_lzw = MakeSquarePicture(lzw, 16);
-  ASSERT_EQ(from_jpeg.failure, PictureFailure::kNone) << from_jpeg.reason;
   ASSERT_EQ(from_lzw.failure, PictureFailure::kNone) << from_lzw.reason;
-  ExpectNear(PixelOf(from_jpeg, 16, 8, 8), PixelOf(from_lzw, 16, 8, 8), 2, "grey");
+  for (const TiffCompression compression : {TiffCompression::kJpeg, TiffCompression::kWebp}) {
+    layout.compression = compression;
+    const std::vector<std::uint8_t> tiff = Bytes(EncodeTiffSamples(layout, samples));
+    ASSERT_FALSE(tiff.empty());
+    EXPECT_GT(BytesHeldWhole(tiff, 32), kLargeDecodeBytes);
+    // Decoded alike.
+    const SquarePicture picture = MakeSquarePicture(tiff, 16);
+    ASSERT_EQ(picture.failure, PictureFailure::kNone) << picture.reason;
+    ExpectNear(PixelOf(picture, 16, 8, 8), PixelOf(from_lzw, 16, 8, 8), 2, "grey");
+  }
 }
 
 TEST(SquarePicture, TransparencyLiesOnWhite) {

@@ -79,8 +79,8 @@ std::string EncodeTiff(const Raster& raster, bool separate_planes = false);
 // plane's rows from the top (one plane when contiguous), packed below 8
 // bits, 16-bit ones in the machine's order.
 // kJpeg: colour or grey 8-bit samples only, in strips of a multiple of 8
-// rows (or one strip).
-enum class TiffCompression { kNone, kLzw, kDeflate, kJpeg };
+// rows (or one strip); kWebp (lossless): 8-bit colour only.
+enum class TiffCompression { kNone, kLzw, kDeflate, kJpeg, kWebp };
 enum class TiffColours { kGrey, kPalette, kRgb };
 struct TiffLayout {
   int width = 0;

@@ -92,6 +92,9 @@ std::string EncodeTiffSamples(const TiffLayout& layout, const std::vector<std::u
   if (layout.compression == TiffCompression::kJpeg) {
     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
     TIFFSetField(t, TIFFTAG_JPEGQUALITY, 90);
+  } else if (layout.compression == TiffCompression::kWebp) {
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_WEBP);
+    TIFFSetField(t, TIFFTAG_WEBP_LOSSLESS, 1);
   } else if (layout.compression != TiffCompression::kNone) {
     TIFFSetField(
         t, TIFFTAG_COMPRESSION,
