@@ -17,7 +17,7 @@
 
 #include "labels/reading/source_lines.h"
 #include "messages/quoted_path.h"
-#include "output/path_split.h"
+#include "files/path_split.h"
 #include "output/removal_on_signal.h"
 
 namespace {

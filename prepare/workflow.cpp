@@ -17,7 +17,7 @@
 #include "pictures/data_set/stable_split.h"
 #include "pictures/data_set/written_names.h"
 #include "pictures/output_folder.h"
-#include "pictures/run_summary.h"
+#include "prepare/run_summary.h"
 #include "pictures/square/convert_pictures.h"
 
 namespace {
