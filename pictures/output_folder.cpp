@@ -19,6 +19,7 @@
 #include "messages/quoted_path.h"
 #include "files/path_split.h"
 #include "output/removal_on_signal.h"
+#include "output/sticky_folder.h"
 
 namespace {
 
@@ -184,19 +185,15 @@ bool FollowLink(const std::string& out, std::string* path, std::string* error) {
   return true;
 }
 
-// In a folder with the sticky bit, only the owner of an entry (or of the
-// folder) may move it: an earlier result of another user cannot be
-// exchanged, which is found out now rather than after the work.
+// An earlier result of another user in a sticky folder cannot be exchanged.
 bool MayMoveInSticky(const std::string& out, const std::string& parent, const std::string& path,
                      std::string* error) {
   struct stat folder_status;
   struct stat own;
-  if (stat(parent.c_str(), &folder_status) != 0 || (folder_status.st_mode & S_ISVTX) == 0 ||
-      lstat(path.c_str(), &own) != 0) {
+  if (stat(parent.c_str(), &folder_status) != 0 || lstat(path.c_str(), &own) != 0 ||
+      !StickyFolderForbidsMove(folder_status.st_mode, folder_status.st_uid, own.st_uid)) {
     return true;
   }
-  const uid_t user = geteuid();
-  if (user == 0 || own.st_uid == user || folder_status.st_uid == user) return true;
   return Fail("the output " + QuotedPath(out) + " belongs to another user in the sticky folder " +
                   QuotedPath(parent) + ", so this account cannot replace it",
               error);
