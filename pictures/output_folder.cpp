@@ -20,6 +20,7 @@
 #include "files/path_split.h"
 #include "output/removal_on_signal.h"
 #include "output/sticky_folder.h"
+#include "output/sync_tree.h"
 
 namespace {
 
@@ -296,14 +297,10 @@ bool FinishOutputFolder(const OutputFolder& folder, std::string* error) {
     return false;
   }
   // Every picture and list on the disk before the set moves into place.
-  {
-    const OwnedFd staging(open(folder.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!staging.valid() || syncfs(staging.get()) != 0) {
-      const int reason = errno;
-      AbandonOutputFolder(folder);
-      return Fail("cannot sync " + QuotedPath(folder.staging) + ": " + std::strerror(reason),
-                  error);
-    }
+  std::string unsynced;
+  if (!SyncTree(folder.staging, &unsynced)) {
+    AbandonOutputFolder(folder);
+    return Fail("cannot sync " + unsynced, error);
   }
   int moved = replace ? renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD,
                                   folder.final_path.c_str(), RENAME_EXCHANGE)

@@ -48,6 +48,11 @@ int WriteReport(const ReportFiles& files) {
                           &error)) {
     return ReportFailure("Cannot write the report: " + error);
   }
+  if (files.sources_path) {
+    page.sources_note = UnnamedSourcesNote(
+        *files.sources_path, ShownMisclassified(page.confusion).size(), page.sources.size());
+    if (!page.sources_note.empty()) std::cerr << "Warning: " << page.sources_note << std::endl;
+  }
   if (!ReplaceFile(
           output_path, [&page](std::FILE* out) { return WriteReportPage(page, out); }, &error)) {
     return ReportFailure("Cannot write the report page " + error);

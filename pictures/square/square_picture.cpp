@@ -5,6 +5,7 @@
 
 #include "bmp/decoder/bmp_decoder.h"
 #include "files/read_whole_file.h"
+#include "pictures/decoders/bmp_pixels.h"
 #include "pictures/decoders/gif_first_frame.h"
 #include "pictures/decoders/jpeg_pixels.h"
 #include "pictures/bounds/jpeg_scans.h"
@@ -22,28 +23,6 @@ SquarePicture Failed(PictureFailure failure, std::string reason) {
   result.failure = failure;
   result.reason = std::move(reason);
   return result;
-}
-
-// BMP: the reader the programs use for their own pictures, handing over
-// the square's rows as it decodes them.
-bool DecodeBmpFile(const BmpSource& file, const PictureRows& rows, std::string* error) {
-  std::vector<std::uint8_t> bgr;
-  BmpRows into;
-  into.start = [&rows, &bgr](int width, int height) {
-    const StoredSquare square = rows.start(width, height, 1);
-    bgr.resize(static_cast<std::size_t>(square.side) * 3);
-    return BmpWindow{square.left, square.top, square.side, square.side};
-  };
-  into.row = [&rows, &bgr](int y, const RGBApixel* pixels) {
-    for (std::size_t x = 0; 3 * x < bgr.size(); ++x) {
-      bgr[3 * x] = pixels[x].Blue;
-      bgr[3 * x + 1] = pixels[x].Green;
-      bgr[3 * x + 2] = pixels[x].Red;
-    }
-    rows.row(y, bgr.data());
-  };
-  *error = DecodeBmpRows(file, kMaxPicturePixels, into);
-  return error->empty();
 }
 
 bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes, int side,
@@ -67,7 +46,8 @@ bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes,
     case PictureKind::kWebp:
       return DecodeWebp(bytes, kBackground, rows, error);
     case PictureKind::kBmp:
-      return DecodeBmpFile({bytes.data(), bytes.size(), bytes.size(), -1}, rows, error);
+      return DecodeBmpPicture({bytes.data(), bytes.size(), bytes.size(), -1}, kMaxPicturePixels,
+                              kBackground, rows, error);
     case PictureKind::kUnknown:
       break;
   }
@@ -167,6 +147,7 @@ SquarePicture MakeSquarePictureOfBmpFile(int fd, std::uint64_t size, int side) {
   if (!read) return Failed(PictureFailure::kUndecodable, "file could not be read to its end");
   const PictureHeader header = ReadPictureHeader(head);
   return Shrink(header, size, side, [&](const PictureRows& rows, std::string* error) {
-    return DecodeBmpFile({head.data(), head.size(), size, fd}, rows, error);
+    return DecodeBmpPicture({head.data(), head.size(), size, fd}, kMaxPicturePixels, kBackground,
+                            rows, error);
   });
 }

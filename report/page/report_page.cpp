@@ -1,6 +1,7 @@
 #include "report/page/report_page.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -170,7 +171,13 @@ void PutMisclassified(const TReportPage& page, std::FILE* out) {
   if (shown < misclassified.size()) {
     note += "; " + std::to_string(misclassified.size() - shown) + " left out";
   }
-  Put(out, note + ".</p>\n<div class=\"grid\">\n");
+  Put(out, note + ".</p>\n");
+  if (!page.sources_note.empty()) {
+    std::string sources_note = HtmlEscaped(page.sources_note);
+    sources_note[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sources_note[0])));
+    Put(out, "<p class=\"note\" id=\"sources\">" + sources_note + ".</p>\n");
+  }
+  Put(out, "<div class=\"grid\">\n");
   for (std::size_t i = 0; i < shown; ++i) {
     const TMisclassified& entry = misclassified[i];
     Put(out,

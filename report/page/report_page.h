@@ -21,6 +21,9 @@ struct TReportPage {
   TConfusion confusion;
   TClassNames names;
   TPictureSources sources;  // of the misclassified pictures shown, when known
+  // When the sources file leaves some of the pictures shown unnamed, what the
+  // page says of it (UnnamedSourcesNote).
+  std::string sources_note;
 };
 
 // Writes the page to out: accuracy and counts, the confusion matrix shaded by

@@ -372,6 +372,42 @@ TEST(PrepareProgram, SourcesMapBackToEveryOriginalAndNamesShowTheSameWay) {
   EXPECT_NE(run.err.find("1 \"c\\x09d\": "), std::string::npos) << run.err;
 }
 
+// The run flushes what it wrote, each file and folder of the data set, and
+// leaves the rest of the file system (other programs' writing) alone.
+TEST(PrepareProgram, FlushesEveryFileAndFolderItWroteAndNothingElse) {
+  TempDir dir;
+  MakeClassTree(dir / "photos", {"a", "b"}, 6);
+  const std::string log = dir / "syncs.txt";
+  const ProgramRun run =
+      RunProgram(PREPARE_PROGRAM, {"-i", dir / "photos", "-o", dir / "set"}, "", [&log] {
+        // A sanitizer's runtime wants to be loaded first; the shim comes first.
+        return setenv("LD_PRELOAD", RECORD_SYNCS_LIBRARY, 1) == 0 &&
+               setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1) == 0 &&
+               setenv("RECORD_SYNCS", log.c_str(), 1) == 0;
+      });
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = Lines(ReadFile(log));
+  const std::set<std::string> flushed(lines.begin(), lines.end());
+  EXPECT_EQ(flushed.count("all"), 0u);
+  std::vector<std::string> unflushed;
+  const auto check = [&flushed, &unflushed](const fs::path& path) {
+    struct stat status {};
+    ASSERT_EQ(lstat(path.c_str(), &status), 0);
+    if (flushed.count("file " + std::to_string(status.st_dev) + " " +
+                      std::to_string(status.st_ino)) == 0) {
+      unflushed.push_back(path.string());
+    }
+  };
+  check(dir / "set");
+  std::size_t entries = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir / "set")) {
+    check(entry.path());
+    ++entries;
+  }
+  EXPECT_GT(entries, 12u);
+  EXPECT_EQ(unflushed, std::vector<std::string>());
+}
+
 TEST(PrepareProgram, AListThatCannotBeWrittenIsNamedAsAList) {
   TempDir dir;
   // Lines of about 110 bytes: the training list outgrows a limit that each

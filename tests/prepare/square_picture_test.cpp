@@ -168,6 +168,60 @@ TEST(SquarePicture, TransparencyLiesOnWhite) {
   ExpectNear(PixelOf(MakeSquarePicture(half, 16), 16, 0, 0), {127, 127, 127}, 0, "half");
 }
 
+TEST(SquarePicture, BmpAlphaLiesOnWhiteWhereTheFileHasItAndUsesIt) {
+  // 8 x 8, bottom-up: the left half black with the alpha value given, the
+  // right half opaque red (where an alpha channel exists).
+  struct Case {
+    const char* what;
+    std::uint32_t header_size, bits, compression;
+    std::vector<std::uint32_t> masks;  // red, green, blue, alpha
+    std::uint32_t left, right;         // the pixel values
+    std::vector<int> left_shown;       // blue, green, red
+  };
+  const std::vector<std::uint32_t> argb = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+  const Case cases[] = {
+      {"V5, transparent", 124, 32, 3, argb, 0x00000000, 0xFFC80000, {255, 255, 255}},
+      {"V5, half transparent", 124, 32, 3, argb, 0x80000000, 0xFFC80000, {127, 127, 127}},
+      {"V4, transparent", 108, 32, 3, argb, 0x00000000, 0xFFC80000, {255, 255, 255}},
+      {"40 bytes, alpha bitfields", 40, 32, 6, argb, 0x00000000, 0xFFC80000, {255, 255, 255}},
+      {"16 bits, one of alpha",
+       124,
+       16,
+       3,
+       {0x7C00, 0x03E0, 0x001F, 0x8000},
+       0x0000,
+       0xFC00,
+       {255, 255, 255}},
+      // An alpha mask with every alpha 0: the channel is unused, opaque.
+      {"V5, alpha all 0", 124, 32, 3, argb, 0x00000000, 0x00C80000, {0, 0, 0}},
+      // No alpha mask: the fourth byte means nothing.
+      {"V5, no alpha mask",
+       124,
+       32,
+       3,
+       {0x00FF0000, 0x0000FF00, 0x000000FF, 0},
+       0x00000000,
+       0xFFC80000,
+       {0, 0, 0}},
+      {"plain 32 bits", 40, 32, 0, {}, 0x00000000, 0xFFC80000, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    bmp_test::BmpFile file;
+    file.header_size = c.header_size;
+    file.width = 8;
+    file.height = 8;
+    file.bits = c.bits;
+    file.compression = c.compression;
+    file.masks = c.masks;
+    file.pixel_data = bmp_test::PackRows(8, 8, static_cast<int>(c.bits),
+                                         [&c](int x, int) { return x < 4 ? c.left : c.right; });
+    const SquarePicture picture = MakeSquarePicture(Bytes(bmp_test::Build(file)), 8);
+    ASSERT_EQ(picture.failure, PictureFailure::kNone) << c.what << ": " << picture.reason;
+    ExpectNear(PixelOf(picture, 8, 1, 1), c.left_shown, 0, c.what);
+    ExpectNear(PixelOf(picture, 8, 6, 1), {0, 0, c.bits == 16 ? 255 : 200}, 0, c.what);
+  }
+}
+
 TEST(SquarePicture, SixteenBitGreyBecomesEightBitColour) {
   const std::vector<std::uint8_t> bytes =
       Bytes(Grey16PngBytes(20, 20, [](int x, int) -> std::uint8_t { return x < 10 ? 30 : 220; }));

@@ -200,6 +200,70 @@ TEST_F(ReportPage, ShowsUnderEachMisclassifiedPictureTheFileItWasMadeFrom) {
   EXPECT_EQ(page.find("photos/a.png"), std::string::npos);
 }
 
+TEST_F(ReportPage, FindsTheSourcesHoweverTheTwoPathsAreSpelled) {
+  dir_.Write("data/sources.txt", "b.bmp photos/b.jpg\nc.bmp photos/c.jpg\nd.bmp photos/d.jpg\n");
+  std::filesystem::create_directory_symlink("data", dir_ / "linked");
+  const std::string absolute = dir_ / "data/sources.txt";
+  struct Case {
+    std::string truth;
+    std::string predictions;
+    std::string sources;
+  };
+  const Case cases[] = {
+      {"data/gt.txt", "pred.txt", "./data/sources.txt"},
+      {"data/gt.txt", "pred.txt", "data//sources.txt"},
+      {"data/gt.txt", "pred.txt", absolute},
+      {"data/gt.txt", "pred.txt", "linked/sources.txt"},
+      {"data/gt.txt", "pred.txt", "data/../data/sources.txt"},
+      {"./data/gt.txt", "pred2.txt", "data/sources.txt"},
+  };
+  // The same predictions, paired with a ground truth spelled "./data/gt.txt".
+  dir_.Write("pred2.txt",
+             "./data/a.bmp 1\n./data/b.bmp 2\n./data/c.bmp 1\n./data/d.bmp 3\n./data/e.bmp 3\n"
+             "./data/f.bmp 3\n");
+  for (const Case& c : cases) {
+    const ProgramRun run = RunProgram(
+        REPORT_PROGRAM, {"-g", c.truth, "-p", c.predictions, "-o", "page.html", "-s", c.sources},
+        dir_.path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "") << c.sources;
+    const std::string page = ReadFile(dir_ / "page.html");
+    EXPECT_EQ(Matches(page, "from: photos/(.)\\.jpg").size(), 3u) << c.truth << " " << c.sources;
+    EXPECT_EQ(page.find("id=\"sources\""), std::string::npos) << c.sources;
+  }
+}
+
+TEST_F(ReportPage, SaysWhenTheSourcesNameNoneOrOnlySomeOfThePicturesShown) {
+  struct Case {
+    std::string text;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"b.bmp x\nd.bmp y\n", "names 2 of the 3 pictures shown"},
+      {"a.bmp x\nother/b.bmp y\n", "names none of the 3 pictures shown"},
+      {"", "names none of the 3 pictures shown"},
+  };
+  for (const Case& c : cases) {
+    dir_.Write("data/sources.txt", c.text);
+    const ProgramRun run = Report({"-s", "data/sources.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "Warning: the sources file \"data/sources.txt\" " + c.note + "\n");
+    EXPECT_NE(ReadFile(dir_ / "page.html")
+                  .find("<p class=\"note\" id=\"sources\">The sources file "
+                        "&quot;data/sources.txt&quot; " +
+                        c.note + ".</p>"),
+              std::string::npos)
+        << c.text;
+  }
+  // One picture shown, and no line for it.
+  dir_.Write("pred.txt", "data/a.bmp 1\ndata/b.bmp 2\n");
+  dir_.Write("data/gt.txt", "a.bmp 1\nb.bmp 1\n");
+  dir_.Write("data/sources.txt", "a.bmp x\n");
+  const ProgramRun one = Report({"-s", "data/sources.txt"});
+  EXPECT_EQ(one.err,
+            "Warning: the sources file \"data/sources.txt\" does not name the picture shown\n");
+}
+
 TEST_F(ReportPage, RefusesABadSourcesFileAndWritesNoPage) {
   struct Case {
     std::string text;
