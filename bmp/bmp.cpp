@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "bmp/decoder/bmp_decoder.h"
-#include "bmp/read_whole_file.h"
+#include "files/read_whole_file.h"
 #include "messages/terminal_text.h"
 
 namespace {

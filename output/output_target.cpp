@@ -15,7 +15,8 @@
 
 #include "messages/quoted_path.h"
 #include "output/output_error.h"
-#include "output/path_split.h"
+#include "output/sticky_folder.h"
+#include "files/path_split.h"
 
 namespace {
 
@@ -110,9 +111,7 @@ bool RenameCanReplace(const std::string& path, const OutputTarget& target, std::
     return FalseWithReason(
         path, "it is mounted on its own (a bind mount), so it cannot be replaced", error);
   }
-  const uid_t user = geteuid();
-  if ((folder.st_mode & S_ISVTX) != 0 && user != 0 && target.owner != user &&
-      folder.st_uid != user) {
+  if (StickyFolderForbidsMove(folder.st_mode, folder.st_uid, target.owner)) {
     return FalseWithReason(path,
                            "it belongs to another user in a folder where only a file's owner "
                            "may replace it (a sticky folder)",

@@ -16,7 +16,7 @@
 #include "output/output_target.h"
 #include "output/owned_fd.h"
 #include "output/removal_on_signal.h"
-#include "output/temporary_folder.h"
+#include "files/temporary_folder.h"
 
 namespace {
 

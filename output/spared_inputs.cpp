@@ -10,7 +10,7 @@
 
 #include "messages/quoted_path.h"
 #include "output/output_error.h"
-#include "output/path_split.h"
+#include "files/path_split.h"
 
 namespace {
 

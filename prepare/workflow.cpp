@@ -16,8 +16,8 @@
 #include "pictures/data_set/picture_tree.h"
 #include "pictures/data_set/stable_split.h"
 #include "pictures/data_set/written_names.h"
-#include "pictures/output_folder.h"
-#include "pictures/run_summary.h"
+#include "prepare/output_folder.h"
+#include "prepare/run_summary.h"
 #include "pictures/square/convert_pictures.h"
 
 namespace {

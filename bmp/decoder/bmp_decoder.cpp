@@ -7,7 +7,7 @@
 #include "bmp/decoder/decode_pixels.h"
 #include "bmp/decoder/little_endian.h"
 #include "bmp/decoder/read_headers.h"
-#include "bmp/read_whole_file.h"
+#include "files/read_whole_file.h"
 
 namespace {
 

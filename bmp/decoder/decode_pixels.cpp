@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bmp/decoder/little_endian.h"
-#include "bmp/read_whole_file.h"
+#include "files/read_whole_file.h"
 
 namespace {
 

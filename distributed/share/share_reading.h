@@ -16,7 +16,7 @@
 #include "extraction/image_features.h"
 #include "extraction/reading_summary.h"
 #include "extraction/stream/feature_stream.h"
-#include "extraction/stream/held_text.h"
+#include "messages/held_text.h"
 #include "extraction/stream/held_lines.h"
 
 constexpr std::uint64_t kNoError = UINT64_MAX;

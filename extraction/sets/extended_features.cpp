@@ -64,7 +64,7 @@ void FramePixels(const Matrix<double>& intensity, float* out) {
 
 void ExtendedFeatures(const Matrix<double>& gx, const Matrix<double>& gy, const CellPixels& pixels,
                       const Matrix<double>& intensity, std::vector<float>* extended,
-                      ExtendInstructions instructions) {
+                      CellInstructions instructions) {
   if (pixels.cell_count != static_cast<std::size_t>(kCellCount) ||
       pixels.rows != intensity.n_rows || pixels.cols != intensity.n_cols) {
     throw std::logic_error("ExtendedFeatures: cells of another layout or working size");
@@ -73,7 +73,7 @@ void ExtendedFeatures(const Matrix<double>& gx, const Matrix<double>& gy, const 
   float* values = extended->data();
   bool best = false;
 #ifdef EXTEND_HAVE_AVX2_VARIANT
-  best = instructions == ExtendInstructions::kBest && CellHistogramsHaveAvx2();
+  best = instructions == CellInstructions::kBest && CellHistogramsHaveAvx2();
 #else
   (void)instructions;
 #endif

@@ -44,17 +44,11 @@ constexpr int kPixelCount = kPixelSide * kPixelSide;  // 256
 constexpr double kHistogramLength = 10;
 constexpr double kPixelScale = 1.2 / (kPixelBlock * kPixelBlock * 255);
 
-// Which instructions ExtendedFeatures may use; the vectors are the same bits
-// either way.
-enum class ExtendInstructions {
-  kBest,      // AVX2 where the processor has it
-  kBaseline,  // what every x86-64 processor has
-};
-
 // Writes the kFeatureCount + kPixelCount values into *extended (resized to
 // that). gx and gy are the responses to the intensity matrix, whose sides are
 // a working size, 16 to 32 (any other throws std::logic_error); pixels are
-// the cells' pixels at that size.
+// the cells' pixels at that size. The instructions give the same bits either
+// way.
 void ExtendedFeatures(const Matrix<double>& gx, const Matrix<double>& gy, const CellPixels& pixels,
                       const Matrix<double>& intensity, std::vector<float>* extended,
-                      ExtendInstructions instructions = ExtendInstructions::kBest);
+                      CellInstructions instructions = CellInstructions::kBest);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "extraction/image_features.h"
-#include "extraction/stream/held_text.h"
+#include "messages/held_text.h"
 
 class HeldLines {
  public:

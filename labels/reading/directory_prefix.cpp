@@ -1,6 +1,6 @@
 #include "labels/reading/directory_prefix.h"
 
-#include "output/path_split.h"
+#include "files/path_split.h"
 
 std::string DirectoryPrefix(const std::string& path) {
   // Everything before the name, the last separator included.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "output/path_split.h"
+#include "files/path_split.h"
 #include "pictures/data_set/distinct_names.h"
 
 namespace {

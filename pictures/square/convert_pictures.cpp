@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "bmp/bmp_writer.h"
-#include "bmp/read_whole_file.h"
+#include "files/read_whole_file.h"
 #include "messages/quoted_path.h"
 #include "parallel/parallel_tasks.h"
 #include "pictures/square/square_picture.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "bmp/decoder/bmp_decoder.h"
-#include "bmp/read_whole_file.h"
+#include "files/read_whole_file.h"
 #include "pictures/decoders/bmp_pixels.h"
 #include "pictures/decoders/gif_first_frame.h"
 #include "pictures/decoders/jpeg_pixels.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "bmp/read_whole_file.h"
+#include "files/read_whole_file.h"
 #include "labels/reading/byte_order_mark.h"
 #include "labels/reading/label_token.h"
 #include "messages/quoted_path.h"

@@ -10,7 +10,7 @@
 #include "labels/reading/directory_prefix.h"
 #include "labels/reading/source_lines.h"
 #include "messages/quoted_path.h"
-#include "output/path_split.h"
+#include "files/path_split.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "bmp/read_whole_file.h"
+#include "files/read_whole_file.h"
 #include "report/page/html_text.h"
 
 namespace {

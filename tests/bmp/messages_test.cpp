@@ -17,7 +17,7 @@
 
 #include "bmp/bmp.h"
 #include "bmp/bmp_writer.h"
-#include "bmp/read_whole_file.h"
+#include "files/read_whole_file.h"
 #include "tests/support/run_program.h"
 #include "tests/support/standard_output.h"
 #include "tests/support/temp_dir.h"

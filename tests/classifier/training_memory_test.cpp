@@ -123,3 +123,40 @@ TEST(TrainingProblem, AFailedMappingLeavesNoBlockBehind) {
 }
 
 }  // namespace
+
+// Rows that fill several blocks (a block holds at most 2^20 nodes), some of
+// them mapped ahead while earlier rows are written, read back as written:
+// whether the rows come as expected, fewer (blocks mapped ahead in vain) or
+// more (blocks beyond the expected ones).
+TEST(TrainingProblem, RowsAcrossManyBlocksReadBackAsWritten) {
+  constexpr std::size_t kRows = 700;
+  constexpr std::size_t kFeatures = 5000;
+  for (const std::size_t expected_rows : {kRows, 4 * kRows, std::size_t{1}}) {
+    TrainingProblem rows(expected_rows);
+    std::vector<float> features(kFeatures);
+    for (std::size_t row = 0; row < kRows; ++row) {
+      // Every value tells its row and column; every other row is shorter.
+      for (std::size_t column = 0; column < kFeatures; ++column) {
+        const bool kept = row % 2 == 0 || column % 3 != 0;
+        features[column] = kept ? static_cast<float>(row * kFeatures + column + 1) : 0.0f;
+      }
+      rows.Add(features, static_cast<std::int32_t>(row));
+    }
+    const problem record = rows.Record();
+    ASSERT_EQ(record.l, static_cast<int>(kRows));
+    std::size_t wrong = 0;
+    for (std::size_t row = 0; row < kRows; ++row) {
+      const feature_node* node = record.x[row];
+      for (std::size_t column = 0; column < kFeatures; ++column) {
+        if (row % 2 != 0 && column % 3 == 0) continue;
+        wrong +=
+            node->index != static_cast<int>(column + 1) ||
+            node->value != static_cast<double>(static_cast<float>(row * kFeatures + column + 1));
+        ++node;
+      }
+      wrong += node->index != -1;
+      wrong += record.y[row] != static_cast<double>(row);
+    }
+    EXPECT_EQ(wrong, 0u) << expected_rows << " rows expected";
+  }
+}

@@ -86,7 +86,7 @@ std::vector<float> PlainExtended(const BMP& picture, int rows, int cols) {
   return out;
 }
 
-void ExpectPlainDerivation(const std::vector<BMP>& pictures, ExtendInstructions instructions) {
+void ExpectPlainDerivation(const std::vector<BMP>& pictures, CellInstructions instructions) {
   CoutCapture quiet;  // the BMP layer's warnings for the later pictures' edges
   const int rows = pictures.front().TellHeight();
   const int cols = pictures.front().TellWidth();
@@ -131,8 +131,8 @@ TEST(ExtendedSet, IsItsPlainDerivationAtEveryWorkingSize) {
       for (const auto& sides : later_sides) {
         pictures.push_back(MakePicture(sides[0], sides[1], patterns.back().pixel));
       }
-      ExpectPlainDerivation(pictures, ExtendInstructions::kBest);
-      ExpectPlainDerivation(pictures, ExtendInstructions::kBaseline);
+      ExpectPlainDerivation(pictures, CellInstructions::kBest);
+      ExpectPlainDerivation(pictures, CellInstructions::kBaseline);
     }
   }
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bmp/decoder/bmp_decoder.h"
-#include "bmp/read_whole_file.h"
+#include "files/read_whole_file.h"
 #include "tests/support/temp_dir.h"
 
 struct BmpWindowPixels {

@@ -1,4 +1,4 @@
-#include "bmp/read_whole_file.h"
+#include "files/read_whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,5 @@
-#include "pictures/output_folder.h"
+#include "prepare/output_folder.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +14,10 @@
 
 #include "labels/reading/source_lines.h"
 #include "messages/quoted_path.h"
-#include "output/path_split.h"
+#include "files/path_split.h"
+#include "output/folder_swap.h"
 #include "output/removal_on_signal.h"
+#include "output/sticky_folder.h"
 #include "output/sync_tree.h"
 
 namespace {
@@ -149,11 +148,6 @@ bool MayBeReplaced(const std::string& folder, std::string* error) {
   return HoldsOnlyAnEarlierResult(folder, error);
 }
 
-void RemoveTree(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
-
 // A staging folder of a killed run (it has the marker): removed. Anything
 // else of that name is not ours to remove.
 bool ClearLeftover(const std::string& path, std::string* error) {
@@ -185,44 +179,18 @@ bool FollowLink(const std::string& out, std::string* path, std::string* error) {
   return true;
 }
 
-// In a folder with the sticky bit, only the owner of an entry (or of the
-// folder) may move it: an earlier result of another user cannot be
-// exchanged, which is found out now rather than after the work.
+// An earlier result of another user in a sticky folder cannot be exchanged.
 bool MayMoveInSticky(const std::string& out, const std::string& parent, const std::string& path,
                      std::string* error) {
   struct stat folder_status;
   struct stat own;
-  if (stat(parent.c_str(), &folder_status) != 0 || (folder_status.st_mode & S_ISVTX) == 0 ||
-      lstat(path.c_str(), &own) != 0) {
+  if (stat(parent.c_str(), &folder_status) != 0 || lstat(path.c_str(), &own) != 0 ||
+      !StickyFolderForbidsMove(folder_status.st_mode, folder_status.st_uid, own.st_uid)) {
     return true;
   }
-  const uid_t user = geteuid();
-  if (user == 0 || own.st_uid == user || folder_status.st_uid == user) return true;
   return Fail("the output " + QuotedPath(out) + " belongs to another user in the sticky folder " +
                   QuotedPath(parent) + ", so this account cannot replace it",
               error);
-}
-
-// One run at a time writes beside the output: the lock on its parent folder
-// goes with the descriptor, whatever ends the run.
-bool LockParent(const std::string& parent, std::ostream& notes, OwnedFd* locked,
-                std::string* error) {
-  locked->Reset(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!locked->valid()) {
-    return Fail("cannot open the folder " + QuotedPath(parent) + ": " + std::strerror(errno),
-                error);
-  }
-  if (flock(locked->get(), LOCK_EX | LOCK_NB) == 0) return true;
-  if (errno == EWOULDBLOCK) {
-    notes << "Waiting for another run of prepare writing into " << QuotedPath(parent) << " ...\n"
-          << std::flush;
-    int locked_now;
-    do {
-      locked_now = flock(locked->get(), LOCK_EX);
-    } while (locked_now != 0 && errno == EINTR);
-    if (locked_now == 0) return true;
-  }
-  return Fail("cannot lock the folder " + QuotedPath(parent) + ": " + std::strerror(errno), error);
 }
 
 }  // namespace
@@ -253,7 +221,13 @@ bool BeginOutputFolder(const std::string& root, const std::string& out, std::ost
         "the picture folder " + QuotedPath(root) + " lies inside the output " + QuotedPath(out),
         error);
   }
-  if (!LockParent(resolved_parent, notes, &folder->parent, error)) return false;
+  // One run at a time writes beside the output.
+  const auto waiting = [&notes, &resolved_parent] {
+    notes << "Waiting for another run of prepare writing into " << QuotedPath(resolved_parent)
+          << " ...\n"
+          << std::flush;
+  };
+  if (!LockFolder(resolved_parent, waiting, &folder->parent, error)) return false;
   if (Exists(folder->final_path)) {
     if (!IsFolder(folder->final_path)) {
       return Fail("the output " + QuotedPath(out) + " exists and is not a folder", error);
@@ -305,33 +279,15 @@ bool FinishOutputFolder(const OutputFolder& folder, std::string* error) {
     AbandonOutputFolder(folder);
     return Fail("cannot sync " + unsynced, error);
   }
-  int moved = replace ? renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD,
-                                  folder.final_path.c_str(), RENAME_EXCHANGE)
-                      : rename(folder.staging.c_str(), folder.final_path.c_str());
-  // Where the earlier result is once the new one is in place.
-  std::string earlier = folder.staging;
-  if (moved != 0 && replace && (errno == EINVAL || errno == ENOSYS)) {
-    // A file system that cannot exchange: the old result steps aside for the
-    // moment between two renames.
-    const std::string aside = folder.staging + "~";
-    moved = rename(folder.final_path.c_str(), aside.c_str());
-    if (moved == 0) {
-      moved = rename(folder.staging.c_str(), folder.final_path.c_str());
-      if (moved != 0) rename(aside.c_str(), folder.final_path.c_str());
-      earlier = aside;
-    }
-  }
-  if (moved != 0) {
-    const int reason = errno;
+  // An earlier set left behind (its move not on the disk) is cleared by the
+  // next run, as a staging folder with the marker.
+  int reason = 0;
+  if (!SwapInFolder(folder.staging, folder.final_path, replace, folder.parent.get(), &reason)) {
     AbandonOutputFolder(folder);
     return Fail("cannot move the new data set to " + QuotedPath(folder.final_path) + ": " +
                     std::strerror(reason),
                 error);
   }
-  // The move on the disk before the earlier set goes; when it cannot be
-  // synced, the earlier set stays in the staging folder (or beside it, with
-  // "~" added, after two renames), which the next run removes.
-  if (replace && fsync(folder.parent.get()) == 0) RemoveTree(earlier);
   ForgetFolderRemovalOnSignal();
   return true;
 }

@@ -1,4 +1,4 @@
-#include "output/path_split.h"
+#include "files/path_split.h"
 
 PathParts SplitPath(const std::string& path, const char* separators) {
   const std::string::size_type last = path.find_last_of(separators);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "output/path_split.h"
+#include "files/path_split.h"
 
 namespace {
 

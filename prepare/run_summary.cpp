@@ -1,4 +1,4 @@
-#include "pictures/run_summary.h"
+#include "prepare/run_summary.h"
 
 #include "messages/quoted_path.h"
 

@@ -1,7 +1,7 @@
 // Held lines come out exactly once, in order, whatever the temporary file
 // they spill to does.
 
-#include "extraction/stream/held_text.h"
+#include "messages/held_text.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "extraction/stream/held_text.h"
+#include "messages/held_text.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "messages/quoted_path.h"
-#include "output/temporary_folder.h"
+#include "files/temporary_folder.h"
 
 HeldText::HeldText(std::size_t in_memory) : in_memory_(in_memory), folder_(TemporaryFolder()) {
   if (in_memory_ == 0) OpenFile();

@@ -1,4 +1,4 @@
-#include "output/temporary_folder.h"
+#include "files/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
