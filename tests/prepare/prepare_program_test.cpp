@@ -1,5 +1,6 @@
 // prepare run as a program and as a library, on small trees made on the fly.
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -624,32 +627,65 @@ TEST(PrepareProgram, AnotherUsersOutputInAStickyFolderIsRefusedBeforeTheWork) {
   EXPECT_FALSE(fs::exists(dir / "shared/.set.staging"));
 }
 
+// Four small pictures of one class, ROOT/c/0.png to 3.png.
+void MakeFourPictures(const std::string& root) {
+  for (int n = 0; n < 4; ++n) {
+    ASSERT_TRUE(WriteFileBytes(
+        root + "/c/" + std::to_string(n) + ".png",
+        PictureBytes(".png", 40, 36, [n](int x, int y) { return Striped(2, n, x, y); })));
+  }
+}
+
+// Starts prepare on the four pictures of MakeFourPictures, held as it opens
+// the last one until the file mark, made then, is removed. On one processor
+// prepare converts the pictures in order on one thread: held there, it has
+// written the other three into its staging folder.
+pid_t StartHeldPrepare(const std::string& root, const std::string& out, const std::string& mark) {
+  return test_support::StartProgram(PREPARE_PROGRAM, {"-i", root, "-o", out}, -1, -1, "", [&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer_options =
+        std::string(options != nullptr ? options : "") + ":verify_asan_link_order=0";
+    return sched_setaffinity(0, sizeof one, &one) == 0 &&
+           setenv("LD_PRELOAD", HOLD_ON_OPEN_LIBRARY, 1) == 0 &&
+           setenv("ASAN_OPTIONS", sanitizer_options.c_str(), 1) == 0 &&
+           setenv("HOLD_ON_OPEN", "/c/3.png", 1) == 0 && setenv("HOLD_MARK", mark.c_str(), 1) == 0;
+  });
+}
+
+// Waits until test() holds; false after a minute, so that a run that never
+// gets there fails its test instead of hanging it.
+bool Await(const std::function<bool()>& test) {
+  for (int wait = 0; wait < 6000; ++wait) {
+    if (test()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return test();
+}
+
 TEST(PrepareProgram, ASecondRunOnTheSameOutputWaitsForTheFirst) {
   TempDir dir;
   MakeClassTree(dir / "small", {"a", "b"}, 3);
-  const std::string big = PictureBytes(".png", 1500, 1500, [](int x, int y) {
-    return Rgba{static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y * 3), 9, 255};
-  });
-  ASSERT_TRUE(WriteFileBytes(dir / "large/c/0.png", big));
-  for (int n = 1; n < 100; ++n) {
-    fs::create_hard_link(dir / "large/c/0.png", dir / "large/c/" + std::to_string(n) + ".png");
-  }
-  std::vector<std::string> owned =
-      test_support::ArgumentsOf(PREPARE_PROGRAM, {"-i", dir / "large", "-o", dir / "set"});
-  std::vector<char*> argv = test_support::ArgvOf(owned);
-  const pid_t first = fork();
-  if (first == 0) {
-    execv(PREPARE_PROGRAM, argv.data());
-    _exit(127);
-  }
-  for (int wait = 0; wait < 3000 && !fs::exists(dir / ".set.staging/pictures/c/0.bmp"); ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  // Started while the first is busy: it waits, and neither harms the other.
-  const ProgramRun second = Prepare({"-i", dir / "small", "-o", dir / "set"});
+  MakeFourPictures(dir / "four");
+  const std::string mark = dir / "held";
+  const pid_t first = StartHeldPrepare(dir / "four", dir / "set", mark);
+  ASSERT_TRUE(Await([&] { return fs::exists(mark); })) << "never held";
+  // Started while the first is held: it waits, and neither harms the other.
+  const std::string said = dir / "second.err";
+  const int said_fd = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(said_fd, 0);
+  const pid_t second = test_support::StartProgram(
+      PREPARE_PROGRAM, {"-i", dir / "small", "-o", dir / "set"}, said_fd, said_fd);
+  close(said_fd);
+  EXPECT_TRUE(Await([&] {
+    return ReadFile(said).find("Waiting for another run of prepare") != std::string::npos;
+  })) << ReadFile(said);
+  fs::remove(mark);
   EXPECT_EQ(test_support::WaitForExit(first), 0);
-  EXPECT_EQ(second.status, 0) << second.err;
-  EXPECT_NE(second.err.find("Waiting for another run of prepare"), std::string::npos) << second.err;
+  EXPECT_EQ(test_support::WaitForExit(second), 0) << ReadFile(said);
+  // The second's set, of six pictures, came last.
   EXPECT_EQ(Lines(ReadFile(dir / "set/sources.txt")).size(), 6u);
   EXPECT_FALSE(fs::exists(dir / ".set.staging"));
 }
@@ -659,40 +695,19 @@ TEST(PrepareProgram, AStoppedRunLeavesTheEarlierResultAndNoStagingFolder) {
   MakeClassTree(dir / "small", {"a", "b"}, 3);
   ASSERT_EQ(Prepare({"-i", dir / "small", "-o", dir / "set"}).status, 0);
   const auto before = Contents(dir / "set");
-  // Enough large pictures that the run is still busy when stopped.
-  const std::string big = PictureBytes(".png", 1500, 1500, [](int x, int y) {
-    return Rgba{static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y * 3), 9, 255};
-  });
-  // One file under 400 names (hard links): the run reads each, the disk holds one.
-  ASSERT_TRUE(WriteFileBytes(dir / "large/c/0.png", big));
-  for (int n = 1; n < 400; ++n) {
-    fs::create_hard_link(dir / "large/c/0.png", dir / "large/c/" + std::to_string(n) + ".png");
-  }
+  MakeFourPictures(dir / "four");
+  const std::string mark = dir / "held";
 
   // The signals of a user, of batch systems' limits and timers, of a closed
   // pipe.
   for (int signal_number : {SIGTERM, SIGINT, SIGXCPU, SIGALRM, SIGUSR1, SIGPIPE}) {
-    std::vector<std::string> owned =
-        test_support::ArgumentsOf(PREPARE_PROGRAM, {"-i", dir / "large", "-o", dir / "set"});
-    std::vector<char*> argv = test_support::ArgvOf(owned);
-    const pid_t child = fork();
-    if (child == 0) {
-      // The signal's default, whatever the tests' own caller set: a job
-      // started in the background ignores SIGINT, and prepare keeps what its
-      // caller ignores, as it should.
-      signal(signal_number, SIG_DFL);
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      execv(PREPARE_PROGRAM, argv.data());
-      _exit(127);
-    }
-    // Stopped once it has written a picture into its staging folder.
-    for (int wait = 0; wait < 3000 && !fs::exists(dir / ".set.staging/pictures/c/0.bmp"); ++wait) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    SCOPED_TRACE(strsignal(signal_number));
+    const pid_t child = StartHeldPrepare(dir / "four", dir / "set", mark);
+    ASSERT_TRUE(Await([&] { return fs::exists(mark); })) << "never held";
+    EXPECT_TRUE(fs::exists(dir / ".set.staging/pictures/c/2.bmp"));
     kill(child, signal_number);
     EXPECT_EQ(test_support::WaitForExit(child), 128 + signal_number);
+    fs::remove(mark);
     EXPECT_TRUE(Contents(dir / "set") == before);
     EXPECT_FALSE(fs::exists(dir / ".set.staging"));
     EXPECT_FALSE(fs::exists(dir / ".set.staging~"));

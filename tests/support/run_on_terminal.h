@@ -36,6 +36,7 @@ inline ProgramRun RunProgramOnTerminal(const std::string& program,
 
   const pid_t pid = fork();
   if (pid == 0) {
+    test_support::WithDefaultSignals();
     close(terminal);
     const int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, 0);

@@ -2,6 +2,7 @@
 // Runs a built program and captures what it wrote and how it ended.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,13 +51,50 @@ inline int WaitForExit(pid_t pid) {
   return WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : -1;
 }
 
+// In a child about to exec: every signal's default action and none blocked,
+// whatever the tests' own caller set. A job started in the background
+// ignores SIGINT, and a program keeps what its caller ignores, as it should.
+inline void WithDefaultSignals() {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    signal(signal_number, SIG_DFL);  // fails harmlessly for SIGKILL and SIGSTOP
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// Starts program with args (argv[0] is the program path) in working_dir
+// (empty: the current one), with the default signal actions, standard input
+// from /dev/null and standard output and error to out_fd and err_fd (-1:
+// the test's own). before_exec, when given, runs in the child just before
+// the program starts (to close a descriptor, ignore a signal, set a limit or
+// an environment variable); the child ends with status 125 when it gives
+// false. The child's pid, or -1.
+inline pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
+                          int out_fd, int err_fd, const std::string& working_dir = "",
+                          const std::function<bool()>& before_exec = {}) {
+  std::vector<std::string> owned = ArgumentsOf(program, args);
+  std::vector<char*> argv = ArgvOf(owned);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    WithDefaultSignals();
+    const int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, 0);
+    if (out_fd >= 0) dup2(out_fd, 1);
+    if (err_fd >= 0) dup2(err_fd, 2);
+    if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(126);
+    if (before_exec && !before_exec()) _exit(125);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 }  // namespace test_support
 
-// Runs program with args (argv[0] is the program path) in working_dir (empty:
-// the current one). Output goes through files so that large outputs cannot
-// block the child. before_exec, when given, runs in the child just before the
-// program starts (to close a descriptor, ignore a signal, set a limit or an
-// environment variable); the child ends with status 125 when it gives false.
+// Runs program as StartProgram starts it and captures what it wrote and how
+// it ended. Output goes through files so that large outputs cannot block the
+// child.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                              const std::string& working_dir = "",
                              const std::function<bool()>& before_exec = {}) {
@@ -69,20 +107,8 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   unlink(out_name);
   unlink(err_name);
 
-  std::vector<std::string> owned = test_support::ArgumentsOf(program, args);
-  std::vector<char*> argv = test_support::ArgvOf(owned);
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, 0);
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
-    if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(126);
-    if (before_exec && !before_exec()) _exit(125);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
+  const pid_t pid =
+      test_support::StartProgram(program, args, out_fd, err_fd, working_dir, before_exec);
   run.status = test_support::WaitForExit(pid);
   lseek(out_fd, 0, SEEK_SET);
   lseek(err_fd, 0, SEEK_SET);
