@@ -93,11 +93,13 @@ void TrainAcrossProcesses(const std::string& data_set_path, const std::string& m
   OneVsRestSettings settings;
   settings.C = C;
   settings.bias = bias;
-  // A larger cost makes the problem harder to solve to the same share of
-  // its first gradient: the tolerance shrinks with the cost beyond 0.01, so
-  // that the model stays as near the optimum as at 0.01 (and 0.01 keeps its
-  // tolerance, and its model, exactly).
-  if (C > 0.01) settings.tolerance *= 0.01 / C;
+  // The Newton method with its line search stops a little farther from the
+  // optimum than the share of the first gradient suggests: 3e-5 of it keeps
+  // the objective within 0.01 % of classify's at the default cost (1e-4 left
+  // 0.03 % on 10 000 pictures). A larger cost makes the problem harder to
+  // solve to the same share: beyond 1/30 the tolerance shrinks with the cost,
+  // 1e-6 / C, so that the model stays about as near the optimum.
+  settings.tolerance = std::min(0.00003, 0.000001 / C);
   if (balance_classes)
     settings.weights = WholeListWeights(rows, share.labels_by_first_appearance, group);
   OneVsRestSummary summary;

@@ -7,7 +7,7 @@
 #include "parallel/parallel_tasks.h"
 #include "classifier/primal/lockstep_sums.h"
 #include "classifier/primal/squared_hinge_objective.h"
-#include "classifier/primal/trust_region_newton.h"
+#include "classifier/primal/newton_method.h"
 
 namespace {
 
@@ -104,8 +104,8 @@ void FoldTraining::Train(Fold* fold, std::size_t first, std::size_t last, double
     // From a warm start the tolerance still counts from the gradient at
     // w = 0, which grows in proportion to the cost.
     const NewtonResult result =
-        MinimizeByTrustRegionNewton(objective.Function(), chain.tolerance, kMostIterations,
-                                    &chain.w, nullptr, cold ? 0.0 : chain.norm_per_cost * C);
+        MinimizeByNewtonMethod(objective.Function(), chain.tolerance, kMostIterations, &chain.w,
+                               nullptr, cold ? 0.0 : chain.norm_per_cost * C);
     if (cold) chain.norm_per_cost = result.first_gradient_norm / C;
   });
 }

@@ -6,7 +6,7 @@
 // classifier of each class against the rest (the class's cost weighted, the
 // rest's not), or, with two classes, one classifier of the first against the
 // second (both weighted); each minimises the L2-loss objective of classify's
-// own solver on the primal, by the trust-region Newton method, to LIBLINEAR's
+// own solver on the primal, by the truncated Newton method, to LIBLINEAR's
 // tolerance for its primal solver. A fold predicts its own rows as LIBLINEAR
 // predicts: the class of the largest decision value, the first in label
 // order on a tie.

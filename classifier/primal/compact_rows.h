@@ -65,6 +65,15 @@ class CompactRows {
     for (std::uint32_t k = 0; k < r.length; ++k) out[r.index[k]] += scale * r.value[k];
   }
 
+  // out_j += scale * x_row,j^2: the row's part of a Hessian's diagonal.
+  void AddScaledSquares(std::size_t row, double scale, double* out) const {
+    const Row& r = rows_[row];
+    for (std::uint32_t k = 0; k < r.length; ++k) {
+      const double value = r.value[k];
+      out[r.index[k]] += scale * (value * value);
+    }
+  }
+
  private:
   struct Row {
     const std::uint16_t* index;

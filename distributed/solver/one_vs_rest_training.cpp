@@ -15,7 +15,7 @@
 #include "classifier/primal/lockstep_sums.h"
 #include "distributed/sums/rank_order_sum.h"
 #include "classifier/primal/squared_hinge_objective.h"
-#include "classifier/primal/trust_region_newton.h"
+#include "classifier/primal/newton_method.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ model* TrainOneVsRest(const CompactRows& rows, const std::vector<std::int32_t>& 
       SquaredHingeObjective objective(rows, classes[k], settings.C, sum,
                                       WeightOf(settings.weights, classes[k]), others_weight);
       std::vector<double> w(rows.number_of_features(), 0.0);
-      results[member] = MinimizeByTrustRegionNewton(
+      results[member] = MinimizeByNewtonMethod(
           objective.Function(), settings.tolerance, settings.max_iterations, &w,
           [&](const NewtonIteration& step) {
             told << name << ": iteration " << step.iteration << ", objective "

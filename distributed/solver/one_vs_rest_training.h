@@ -2,7 +2,7 @@
 // The classifier classify trains, trained across processes: for each class in
 // LIBLINEAR's order, one L2-regularised L2-loss support vector classifier of
 // the class against the rest, without a bias term, minimised on the primal by
-// the trust-region Newton method. Two classes make one classifier, for the
+// the truncated Newton method. Two classes make one classifier, for the
 // first class, as in LIBLINEAR.
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The pieces of training across processes, in one process: the compact rows,
-// the shares, LIBLINEAR's class order, the trust-region Newton method (on a
+// the shares, LIBLINEAR's class order, the truncated Newton method (on a
 // quadratic, and against LIBLINEAR's own primal solver).
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@
 #include "classifier/primal/lockstep_sums.h"
 #include "distributed/solver/one_vs_rest_training.h"
 #include "classifier/primal/squared_hinge_objective.h"
-#include "classifier/primal/trust_region_newton.h"
+#include "classifier/primal/newton_method.h"
 
 namespace {
 
@@ -125,45 +126,110 @@ TEST(LiblinearClassOrder, IsFirstAppearanceButPlusOneBeforeMinusOne) {
 }
 
 // f(w) = w.A w / 2 - b.w, with A symmetric positive definite: the minimum is
-// A^-1 b.
-TEST(TrustRegionNewton, FindsTheMinimumOfAQuadratic) {
-  const std::vector<std::vector<double>> A = {{4, 1, 0}, {1, 3, 1}, {0, 1, 2}};
-  const std::vector<double> b = {1, -2, 3};
-  const auto times_A = [&A](const std::vector<double>& v, std::vector<double>* out) {
-    out->assign(3, 0.0);
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) (*out)[i] += A[i][j] * v[j];
+// A^-1 b. With give_diagonal the function tells A's diagonal, and the
+// conjugate gradients are preconditioned by it.
+NewtonFunction Quadratic(const std::vector<std::vector<double>>& A, const std::vector<double>& b,
+                         bool give_diagonal, std::vector<double>* trial,
+                         std::vector<double>* current) {
+  const std::size_t n = b.size();
+  const auto times_A = [A, n](const std::vector<double>& v, std::vector<double>* out) {
+    out->assign(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) (*out)[i] += A[i][j] * v[j];
     }
   };
-  std::vector<double> trial, current;
   NewtonFunction f;
-  f.value_at = [&](const std::vector<double>& w) {
-    trial = w;
+  f.value_at = [=](const std::vector<double>& w) {
+    *trial = w;
     std::vector<double> aw;
     times_A(w, &aw);
     double value = 0;
-    for (int i = 0; i < 3; ++i) value += 0.5 * w[i] * aw[i] - b[i] * w[i];
+    for (std::size_t i = 0; i < n; ++i) value += 0.5 * w[i] * aw[i] - b[i] * w[i];
     return value;
   };
-  f.accept_trial = [&] { current = trial; };
-  f.gradient = [&](std::vector<double>* g) {
-    times_A(current, g);
-    for (int i = 0; i < 3; ++i) (*g)[i] -= b[i];
+  f.accept_trial = [=] { *current = *trial; };
+  f.gradient = [=](std::vector<double>* g, std::vector<double>* diagonal) {
+    times_A(*current, g);
+    for (std::size_t i = 0; i < n; ++i) (*g)[i] -= b[i];
+    diagonal->clear();
+    if (give_diagonal) {
+      for (std::size_t i = 0; i < n; ++i) diagonal->push_back(A[i][i]);
+    }
   };
   f.hessian_times = times_A;
-  std::vector<double> w(3, 0.0);
-  int told = 0;
-  const NewtonResult result =
-      MinimizeByTrustRegionNewton(f, 1e-10, 100, &w, [&told](const NewtonIteration&) { ++told; });
-  std::vector<double> aw;
-  times_A(w, &aw);
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(aw[i], b[i], 1e-8);
-  EXPECT_EQ(told, result.iterations);
-  EXPECT_LE(result.gradient_norm, 1e-10 * result.first_gradient_norm);
+  // Along w + t s: f(w) + t g.s + t^2 s.A s / 2.
+  auto line = std::make_shared<std::vector<double>>();
+  f.set_direction = [=](const std::vector<double>& s) { *line = s; };
+  f.along_line = [=](double t, double* value, double* slope, double* curvature) {
+    std::vector<double> point = *current, as;
+    for (std::size_t i = 0; i < n; ++i) point[i] += t * (*line)[i];
+    times_A(point, &as);
+    *value = 0;
+    *slope = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      *value += 0.5 * point[i] * as[i] - b[i] * point[i];
+      *slope += (as[i] - b[i]) * (*line)[i];
+    }
+    times_A(*line, &as);
+    *curvature = 0;
+    for (std::size_t i = 0; i < n; ++i) *curvature += (*line)[i] * as[i];
+  };
+  f.move_along = [=](double t) {
+    for (std::size_t i = 0; i < n; ++i) (*current)[i] += t * (*line)[i];
+  };
+  return f;
+}
+
+// A matrix whose diagonal runs from 1 to 10^4 over n variables, each
+// neighbour coupled by a tenth of the geometric mean of their diagonals
+// (positive definite): the scales a large cost gives the features.
+std::vector<std::vector<double>> BadlyScaled(std::size_t n) {
+  std::vector<std::vector<double>> A(n, std::vector<double>(n, 0.0));
+  for (std::size_t i = 0; i < n; ++i) {
+    A[i][i] = std::pow(10.0, 4.0 * static_cast<double>(i) / static_cast<double>(n - 1));
+  }
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    A[i][i + 1] = A[i + 1][i] = 0.1 * std::sqrt(A[i][i] * A[i + 1][i + 1]);
+  }
+  return A;
+}
+
+TEST(NewtonMethod, FindsTheMinimumOfAQuadraticWithOrWithoutAPreconditioner) {
+  const std::vector<std::vector<std::vector<double>>> matrices = {
+      {{4, 1, 0}, {1, 3, 1}, {0, 1, 2}},
+      BadlyScaled(40),
+  };
+  for (const auto& A : matrices) {
+    const std::vector<double> b(A.size(), 1.0);
+    int steps[2] = {0, 0};
+    for (bool give_diagonal : {false, true}) {
+      SCOPED_TRACE(std::to_string(A.size()) + " variables, diagonal " +
+                   (give_diagonal ? "given" : "not given"));
+      std::vector<double> trial, current;
+      const NewtonFunction f = Quadratic(A, b, give_diagonal, &trial, &current);
+      std::vector<double> w(A.size(), 0.0);
+      int told = 0;
+      const NewtonResult result =
+          MinimizeByNewtonMethod(f, 1e-6, 100, &w, [&told](const NewtonIteration&) { ++told; });
+      for (std::size_t i = 0; i < A.size(); ++i) {
+        double aw = 0;
+        for (std::size_t j = 0; j < A.size(); ++j) aw += A[i][j] * w[j];
+        EXPECT_NEAR(aw, b[i], 1e-5) << "row " << i;
+      }
+      EXPECT_EQ(told, result.iterations);
+      EXPECT_LE(result.gradient_norm, 1e-6 * result.first_gradient_norm);
+      steps[give_diagonal] = result.cg_steps;
+    }
+    // Where the scales differ, the scaled problem needs far fewer steps.
+    if (A.size() > 3) {
+      EXPECT_LT(2 * steps[1], steps[0]);
+    }
+  }
 }
 
 // The gradient is the derivative of the value, and the Hessian's product the
-// derivative of the gradient, away from the kinks at margin 1.
+// derivative of the gradient, away from the kinks at margin 1; the diagonal
+// given with the gradient is that of the Hessian whose products it gives.
 TEST(SquaredHingeObjective, GradientAndHessianAreTheDerivatives) {
   const int n = 10;
   const std::vector<Sample> samples = RandomSamples(40, n, 3);
@@ -180,8 +246,15 @@ TEST(SquaredHingeObjective, GradientAndHessianAreTheDerivatives) {
   }
   f.value_at(w);
   f.accept_trial();
-  std::vector<double> g, hv;
-  f.gradient(&g);
+  std::vector<double> g, diagonal, hv;
+  f.gradient(&g, &diagonal);
+  ASSERT_EQ(diagonal.size(), static_cast<std::size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    std::vector<double> unit(n, 0.0), column;
+    unit[j] = 1;
+    f.hessian_times(unit, &column);
+    EXPECT_NEAR(diagonal[j], column[j], 1e-12 * column[j]) << "weight " << j;
+  }
   f.hessian_times(v, &hv);
   const double h = 1e-6;
   for (int j = 0; j < n; ++j) {
@@ -195,11 +268,63 @@ TEST(SquaredHingeObjective, GradientAndHessianAreTheDerivatives) {
   f.value_at(moved);
   f.accept_trial();
   std::vector<double> g_moved;
-  f.gradient(&g_moved);
+  f.gradient(&g_moved, &diagonal);
   for (int j = 0; j < n; ++j) {
     EXPECT_NEAR((g_moved[j] - g[j]) / h, hv[j], 1e-4) << "weight " << j;
   }
-  EXPECT_EQ(objective.sums(), 2 * n + 5);  // each value, gradient and product is one sum
+  // Each value, gradient (with its diagonal) and product is one sum.
+  EXPECT_EQ(objective.sums(), 3 * n + 5);
+}
+
+// Along a line w + t s, the value is f's at that point, the slope and the
+// curvature its derivatives in t (away from the kinks), and moving along it
+// makes that point the current one, as a value and an accepted trial would.
+TEST(SquaredHingeObjective, TheLineSearchSeesTheFunctionAlongTheLine) {
+  const int n = 10;
+  const std::vector<Sample> samples = RandomSamples(40, n, 3);
+  CompactRows rows(n);
+  for (const Sample& s : samples) rows.Add(s.x, s.label);
+  const std::vector<std::uint8_t> held_out = {1, 0, 0, 1};  // and the rest taking part
+  std::vector<std::uint8_t> mask(rows.size(), 0);
+  for (std::size_t i = 0; i < held_out.size(); ++i) mask[i] = held_out[i];
+  SquaredHingeObjective objective(
+      rows, 11, 0.5, [&rows](const RowPass& pass, std::vector<double>*) { pass(0, rows.size()); },
+      2.0, 1.0, &mask);
+  const NewtonFunction f = objective.Function();
+  std::vector<double> w(n), s(n);
+  for (int j = 0; j < n; ++j) {
+    w[j] = 0.05 * (j % 4) - 0.07;
+    s[j] = 0.3 - 0.05 * j;
+  }
+  f.value_at(w);
+  f.accept_trial();
+  f.set_direction(s);
+  for (double t : {0.0, 0.4, 1.3}) {
+    SCOPED_TRACE("t = " + std::to_string(t));
+    std::vector<double> point = w;
+    for (int j = 0; j < n; ++j) point[j] += t * s[j];
+    double value = 0, slope = 0, curvature = 0;
+    f.along_line(t, &value, &slope, &curvature);
+    EXPECT_NEAR(value, f.value_at(point), 1e-12 * value);
+    const double h = 1e-6;
+    double ahead = 0, behind = 0, slope_ahead = 0, slope_behind = 0, ignored = 0;
+    f.along_line(t + h, &ahead, &slope_ahead, &ignored);
+    f.along_line(t - h, &behind, &slope_behind, &ignored);
+    EXPECT_NEAR((ahead - behind) / (2 * h), slope, 1e-6);
+    EXPECT_NEAR((slope_ahead - slope_behind) / (2 * h), curvature, 1e-4);
+  }
+  std::vector<double> g_moved, g_accepted, diagonal_moved, diagonal_accepted;
+  f.move_along(0.7);
+  f.gradient(&g_moved, &diagonal_moved);
+  std::vector<double> point = w;
+  for (int j = 0; j < n; ++j) point[j] += 0.7 * s[j];
+  f.value_at(point);
+  f.accept_trial();
+  f.gradient(&g_accepted, &diagonal_accepted);
+  for (int j = 0; j < n; ++j) {
+    EXPECT_NEAR(g_moved[j], g_accepted[j], 1e-12) << "weight " << j;
+    EXPECT_EQ(diagonal_moved[j], diagonal_accepted[j]) << "weight " << j;
+  }
 }
 
 void Quiet(const char*) {}
