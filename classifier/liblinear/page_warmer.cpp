@@ -50,15 +50,17 @@ void PageWarmer::Run() {
     if (stopping_) return;
     Range range = queue_.front();
     queue_.pop_front();
+    // From the end back: the owner writes from the start on, so that where
+    // it catches up the two map different pages at once rather than wait
+    // for the same one.
     while (range.bytes > 0 && !stopping_) {
-      const std::size_t step = std::min(range.bytes, kStep);
+      const std::size_t step = range.bytes % kStep != 0 ? range.bytes % kStep : kStep;
+      range.bytes -= step;
       lock.unlock();
       // An older kernel refuses the advice: the range is then left alone.
-      const bool populated = madvise(range.start, step, MADV_POPULATE_WRITE) == 0;
+      const bool populated = madvise(range.start + range.bytes, step, MADV_POPULATE_WRITE) == 0;
       lock.lock();
       if (!populated) break;
-      range.start += step;
-      range.bytes -= step;
     }
   }
 }
