@@ -78,13 +78,16 @@ ReadFileResult ReadWholeFile(const char* path, std::size_t max_bytes, FileKinds 
 }
 
 bool ReadFileAt(int fd, std::uint64_t offset, std::size_t count, std::uint8_t* out) {
-  while (count > 0) {
-    const ssize_t got = pread(fd, out, count, static_cast<off_t>(offset));
+  return ReadFileUpTo(fd, offset, count, out) == count;
+}
+
+std::size_t ReadFileUpTo(int fd, std::uint64_t offset, std::size_t count, std::uint8_t* out) {
+  std::size_t given = 0;
+  while (given < count) {
+    const ssize_t got = pread(fd, out + given, count - given, static_cast<off_t>(offset + given));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    out += got;
-    offset += static_cast<std::uint64_t>(got);
-    count -= static_cast<std::size_t>(got);
+    if (got <= 0) break;
+    given += static_cast<std::size_t>(got);
   }
-  return true;
+  return given;
 }

@@ -55,3 +55,6 @@ ReadFileResult ReadRestOfFile(const OpenedFile& file, std::size_t max_bytes,
 // The bytes [offset, offset + count) of an open file, read without moving
 // its offset; false when the file has fewer (it shrank) or cannot be read.
 bool ReadFileAt(int fd, std::uint64_t offset, std::size_t count, std::uint8_t* out);
+// The same, giving as many of them as the file has: fewer at its end or on
+// a read error.
+std::size_t ReadFileUpTo(int fd, std::uint64_t offset, std::size_t count, std::uint8_t* out);
