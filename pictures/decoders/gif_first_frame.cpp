@@ -3,23 +3,13 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace {
 
-struct MemoryInput {
-  const std::vector<std::uint8_t>* bytes;
-  std::size_t offset;
-};
-
-int ReadFromMemory(GifFileType* gif, GifByteType* out, int count) {
-  auto* input = static_cast<MemoryInput*>(gif->UserData);
-  const std::size_t left = input->bytes->size() - input->offset;
-  const std::size_t taken = std::min(left, static_cast<std::size_t>(count < 0 ? 0 : count));
-  std::memcpy(out, input->bytes->data() + input->offset, taken);
-  input->offset += taken;
-  return static_cast<int>(taken);
+int ReadFromSource(GifFileType* gif, GifByteType* out, int count) {
+  auto* input = static_cast<ByteCursor*>(gif->UserData);
+  return static_cast<int>(input->Read(out, static_cast<std::size_t>(count < 0 ? 0 : count)));
 }
 
 struct GifCloser {
@@ -73,21 +63,21 @@ std::string FindFirstFrame(GifFileType* gif, int* transparent) {
 
 }  // namespace
 
-std::uint64_t GifBytesHeldWhole(const std::vector<std::uint8_t>& bytes) {
-  MemoryInput input{&bytes, 0};
+std::uint64_t GifBytesHeldWhole(const ByteSource& bytes) {
+  ByteCursor input(bytes);
   int open_error = 0;
-  const GifHandle gif(DGifOpen(&input, ReadFromMemory, &open_error));
+  const GifHandle gif(DGifOpen(&input, ReadFromSource, &open_error));
   int transparent = NO_TRANSPARENT_COLOR;
   if (!gif || !FindFirstFrame(gif.get(), &transparent).empty() || !gif->Image.Interlace) return 0;
   return static_cast<std::uint64_t>(std::max(gif->Image.Width, 0)) *
          static_cast<std::uint64_t>(std::max(gif->Image.Height, 0));
 }
 
-bool DecodeGifFirstFrame(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels,
-                         std::uint8_t background, const PictureRows& rows, std::string* error) {
-  MemoryInput input{&bytes, 0};
+bool DecodeGifFirstFrame(const ByteSource& bytes, std::uint64_t max_pixels, std::uint8_t background,
+                         const PictureRows& rows, std::string* error) {
+  ByteCursor input(bytes);
   int open_error = 0;
-  const GifHandle gif(DGifOpen(&input, ReadFromMemory, &open_error));
+  const GifHandle gif(DGifOpen(&input, ReadFromSource, &open_error));
   if (!gif) return Fail("not a readable GIF file", error);
   const int screen_width = gif->SWidth;
   const int screen_height = gif->SHeight;

@@ -20,6 +20,12 @@ struct ContextFree {
   void operator()(spng_ctx* context) const { spng_ctx_free(context); }
 };
 
+// A file's bytes from the file: each read given whole, or the end reached.
+int ReadStream(spng_ctx*, void* user, void* out, std::size_t count) {
+  auto* cursor = static_cast<ByteCursor*>(user);
+  return cursor->Read(out, count) == count ? 0 : SPNG_IO_EOF;
+}
+
 bool Fail(int code, std::string* error) {
   *error = code == SPNG_IO_EOF || code == SPNG_EOF ? std::string("truncated") : spng_strerror(code);
   return false;
@@ -27,12 +33,15 @@ bool Fail(int code, std::string* error) {
 
 }  // namespace
 
-bool DecodePng(const std::vector<std::uint8_t>& bytes, std::uint8_t background,
-               const PictureRows& rows, std::string* error) {
+bool DecodePng(const ByteSource& bytes, std::uint8_t background, const PictureRows& rows,
+               std::string* error) {
   std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(0));
   if (!context) return Fail(SPNG_EMEM, error);
   spng_set_chunk_limits(context.get(), kMaxChunkBytes, kMaxChunkCacheBytes);
-  int code = spng_set_png_buffer(context.get(), bytes.data(), bytes.size());
+  ByteCursor cursor(bytes);
+  int code = bytes.held() != nullptr
+                 ? spng_set_png_buffer(context.get(), bytes.held()->data(), bytes.size())
+                 : spng_set_png_stream(context.get(), ReadStream, &cursor);
   spng_ihdr header;
   if (code == 0) code = spng_get_ihdr(context.get(), &header);
   if (code == 0) {

@@ -25,41 +25,38 @@ constexpr std::uint32_t kMaxPieces = std::uint32_t{1} << 20;
 constexpr int kMaxPlanesRead = 4;
 
 // One handle's place in the file.
-struct MemoryFile {
-  const std::vector<std::uint8_t>* bytes;
-  toff_t offset;
+struct SourceFile {
+  explicit SourceFile(const ByteSource& source) : bytes(source), cursor(source) {}
+  const ByteSource& bytes;
+  ByteCursor cursor;
 };
 
-tmsize_t ReadMemory(thandle_t handle, void* out, tmsize_t count) {
-  auto* file = static_cast<MemoryFile*>(handle);
-  const toff_t size = file->bytes->size();
-  if (count <= 0 || file->offset >= size) return 0;
-  const toff_t taken = std::min<toff_t>(static_cast<toff_t>(count), size - file->offset);
-  std::memcpy(out, file->bytes->data() + file->offset, taken);
-  file->offset += taken;
-  return static_cast<tmsize_t>(taken);
+tmsize_t ReadSource(thandle_t handle, void* out, tmsize_t count) {
+  auto* file = static_cast<SourceFile*>(handle);
+  if (count <= 0) return 0;
+  return static_cast<tmsize_t>(file->cursor.Read(out, static_cast<std::size_t>(count)));
 }
 
 tmsize_t WriteNothing(thandle_t, void*, tmsize_t) {
   return 0;
 }
 
-toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
-  auto* file = static_cast<MemoryFile*>(handle);
-  const toff_t base = whence == SEEK_CUR   ? file->offset
-                      : whence == SEEK_END ? file->bytes->size()
+toff_t SeekSource(thandle_t handle, toff_t offset, int whence) {
+  auto* file = static_cast<SourceFile*>(handle);
+  const toff_t base = whence == SEEK_CUR   ? file->cursor.offset()
+                      : whence == SEEK_END ? file->bytes.size()
                                            : 0;
   // Offsets are unsigned: a step back arrives as a huge value and wraps.
-  file->offset = base + offset;
-  return file->offset;
+  file->cursor.Seek(base + offset);
+  return file->cursor.offset();
 }
 
-int CloseMemory(thandle_t) {
+int CloseSource(thandle_t) {
   return 0;
 }
 
-toff_t SizeOfMemory(thandle_t handle) {
-  return static_cast<MemoryFile*>(handle)->bytes->size();
+toff_t SizeOfSource(thandle_t handle) {
+  return static_cast<SourceFile*>(handle)->bytes.size();
 }
 
 int MapNothing(thandle_t, void**, toff_t*) {
@@ -96,9 +93,9 @@ struct ImageEnd {
 
 using TiffHandle = std::unique_ptr<TIFF, TiffClose>;
 
-TiffHandle OpenTiff(MemoryFile* file, TIFFOpenOptions* options) {
-  return TiffHandle(TIFFClientOpenExt("picture", "rm", file, ReadMemory, WriteNothing, SeekMemory,
-                                      CloseMemory, SizeOfMemory, MapNothing, UnmapNothing,
+TiffHandle OpenTiff(SourceFile* file, TIFFOpenOptions* options) {
+  return TiffHandle(TIFFClientOpenExt("picture", "rm", file, ReadSource, WriteNothing, SeekSource,
+                                      CloseSource, SizeOfSource, MapNothing, UnmapNothing,
                                       options));
 }
 
@@ -116,8 +113,8 @@ std::uint32_t RowsPerUnit(TIFF* tiff, std::uint32_t lines) {
 // For a picture compressed with JPEG, visit(work) for the JPEG stream of
 // each strip or tile in the file, until visit gives false; false then.
 template <typename Visit>
-bool ForEachJpegPiece(TIFF* tiff, const std::uint8_t* bytes, std::size_t file_size,
-                      const Visit& visit) {
+bool ForEachJpegPiece(TIFF* tiff, const ByteSource& bytes, const Visit& visit) {
+  const std::uint64_t file_size = bytes.size();
   std::uint16_t compression = COMPRESSION_NONE;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
   if (compression != COMPRESSION_JPEG) return true;
@@ -128,7 +125,14 @@ bool ForEachJpegPiece(TIFF* tiff, const std::uint8_t* bytes, std::size_t file_si
     if (offset >= file_size || size == 0) continue;
     const std::size_t held =
         static_cast<std::size_t>(std::min<std::uint64_t>(size, file_size - offset));
-    if (!visit(CountJpegScans(bytes + offset, held))) return false;
+    if (bytes.held() != nullptr) {
+      if (!visit(CountJpegScans(bytes.held()->data() + offset, held))) return false;
+      continue;
+    }
+    // From the file, a piece at a time (libtiff reads it whole to decode).
+    std::vector<std::uint8_t> piece(held);
+    piece.resize(bytes.Read(offset, held, piece.data()));
+    if (!visit(CountJpegScans(piece))) return false;
   }
   return true;
 }
@@ -137,8 +141,8 @@ bool ForEachJpegPiece(TIFF* tiff, const std::uint8_t* bytes, std::size_t file_si
 // pixels call for: at most colour, black and alpha in each pixel, and each
 // strip or tile its own stretch of the file (a small file could otherwise
 // have every strip decode the same block).
-bool WorkIsBounded(TIFF* tiff, const std::uint8_t* bytes, std::size_t file_size,
-                   std::string* refusal) {
+bool WorkIsBounded(TIFF* tiff, const ByteSource& bytes, std::string* refusal) {
+  const std::uint64_t file_size = bytes.size();
   std::uint16_t samples = 1;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
   if (samples > kMaxSamplesPerPixel) {
@@ -176,7 +180,7 @@ bool WorkIsBounded(TIFF* tiff, const std::uint8_t* bytes, std::size_t file_size,
   }
   // Each strip or tile of JPEG is a JPEG stream of its own, held to the
   // limits of a JPEG file's scans.
-  return ForEachJpegPiece(tiff, bytes, file_size, [refusal](const JpegScanWork& work) {
+  return ForEachJpegPiece(tiff, bytes, [refusal](const JpegScanWork& work) {
     std::string scans = JpegScanRefusal(work);
     if (scans.empty() && work.scans > kMaxJpegScans) {
       scans = "a JPEG stream of " + std::to_string(work.scans) + " scans";
@@ -248,11 +252,10 @@ int PlanesRead(const TIFFRGBAImage& image) {
 
 }  // namespace
 
-bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels,
-                std::size_t run_bytes, std::uint8_t background, const PictureRows& rows,
-                std::string* error) {
+bool DecodeTiff(const ByteSource& bytes, std::uint64_t max_pixels, std::size_t run_bytes,
+                std::uint8_t background, const PictureRows& rows, std::string* error) {
   std::string first_error;
-  MemoryFile file{&bytes, 0};
+  SourceFile file(bytes);
   std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
   if (!options) return Fail(first_error, "not enough memory", error);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
@@ -268,7 +271,7 @@ bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels
     return Fail(first_error, "a TIFF directory of no or too many pixels", error);
   }
   std::string refusal;
-  if (!WorkIsBounded(tiff.get(), bytes.data(), bytes.size(), &refusal)) {
+  if (!WorkIsBounded(tiff.get(), bytes, &refusal)) {
     return Fail(first_error, refusal.c_str(), error);
   }
   // The rows are read as stored and turned with the other kinds' pictures:
@@ -308,12 +311,12 @@ bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels
   if (by_row && scanline <= 0) return Fail(first_error, "a broken or truncated TIFF file", error);
   std::vector<std::uint8_t> lines_read(static_cast<std::size_t>(scanline) *
                                        static_cast<std::size_t>(planes));
-  MemoryFile plane_files[kMaxPlanesRead];
+  std::unique_ptr<SourceFile> plane_files[kMaxPlanesRead];
   TiffHandle plane_handles[kMaxPlanesRead];
   TIFF* plane_tiffs[kMaxPlanesRead] = {tiff.get()};
   for (int p = 1; p < planes; ++p) {
-    plane_files[p] = MemoryFile{&bytes, 0};
-    plane_handles[p] = OpenTiff(&plane_files[p], options.get());
+    plane_files[p] = std::make_unique<SourceFile>(bytes);
+    plane_handles[p] = OpenTiff(plane_files[p].get(), options.get());
     if (!plane_handles[p]) return Fail(first_error, "not a readable TIFF file", error);
     plane_tiffs[p] = plane_handles[p].get();
   }
@@ -367,9 +370,9 @@ bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels
   return true;
 }
 
-std::uint64_t TiffBytesHeldWhole(const std::vector<std::uint8_t>& bytes, std::size_t run_bytes) {
+std::uint64_t TiffBytesHeldWhole(const ByteSource& bytes, std::size_t run_bytes) {
   std::string first_error;
-  MemoryFile file{&bytes, 0};
+  SourceFile file(bytes);
   std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
   if (!options) return 0;
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
@@ -413,11 +416,9 @@ std::uint64_t TiffBytesHeldWhole(const std::vector<std::uint8_t>& bytes, std::si
     raw = std::max<std::uint64_t>(raw, TIFFGetStrileByteCount(tiff.get(), i));
   }
   std::uint64_t coefficients = 0;
-  ForEachJpegPiece(tiff.get(), bytes.data(), bytes.size(),
-                   [&coefficients](const JpegScanWork& work) {
-                     if (work.scans > 1)
-                       coefficients = std::max(coefficients, work.frame_blocks * 64 * 2);
-                     return true;
-                   });
+  ForEachJpegPiece(tiff.get(), bytes, [&coefficients](const JpegScanWork& work) {
+    if (work.scans > 1) coefficients = std::max(coefficients, work.frame_blocks * 64 * 2);
+    return true;
+  });
   return held + std::min<std::uint64_t>(raw, bytes.size()) + coefficients;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/byte_source.h"
 #include "pictures/decoders/picture_rows.h"
 
 // The decoded pixels held at once (4 bytes each), unless a strip or tile
@@ -21,9 +22,10 @@ constexpr std::size_t kTiffRunBytes = std::size_t{4} << 20;
 // tag (1 without one). Pictures of more samples per pixel than colour,
 // black and alpha, and files whose strips share their data, are refused.
 // False with the reason in *error.
-bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels,
-                std::size_t run_bytes, std::uint8_t background, const PictureRows& rows,
-                std::string* error);
+// A file's bytes read from the file are read as libtiff asks for them: its
+// directories, then a strip or tile at a time.
+bool DecodeTiff(const ByteSource& bytes, std::uint64_t max_pixels, std::size_t run_bytes,
+                std::uint8_t background, const PictureRows& rows, std::string* error);
 
 // The bytes DecodeTiff with run_bytes holds at once, told from the file's
 // directory before decoding: a run's raster, the decoded samples of a strip
@@ -31,4 +33,4 @@ bool DecodeTiff(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels
 // scans its coefficients. Large where strips or tiles cannot be read a row
 // at a time (JPEG, subsampled YCbCr, tiles) and are large; 0 for a file
 // that libtiff cannot open.
-std::uint64_t TiffBytesHeldWhole(const std::vector<std::uint8_t>& bytes, std::size_t run_bytes);
+std::uint64_t TiffBytesHeldWhole(const ByteSource& bytes, std::size_t run_bytes);

@@ -1,5 +1,6 @@
 #include "pictures/header/picture_header.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -7,38 +8,55 @@
 
 namespace {
 
+// The bytes of a source by offset: a file's through a window of its bytes,
+// refilled where a read falls outside it.
 class ByteReader {
  public:
-  explicit ByteReader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  explicit ByteReader(const ByteSource& source) : source_(source) {}
 
   bool Has(std::size_t offset, std::size_t count) const {
-    return offset <= bytes_.size() && count <= bytes_.size() - offset;
+    return offset <= Size() && count <= Size() - offset;
   }
   bool Matches(std::size_t offset, const std::string& text) const {
-    return Has(offset, text.size()) &&
-           std::memcmp(bytes_.data() + offset, text.data(), text.size()) == 0;
+    const std::uint8_t* at = Span(offset, text.size());
+    return at != nullptr && std::memcmp(at, text.data(), text.size()) == 0;
   }
   // Unsigned integers of 1 to 4 bytes; 0 beyond the end (callers check Has).
   std::uint32_t Big(std::size_t offset, int count) const {
-    if (!Has(offset, static_cast<std::size_t>(count))) return 0;
+    const std::uint8_t* at = Span(offset, static_cast<std::size_t>(count));
+    if (at == nullptr) return 0;
     std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i)
-      value = value << 8 | bytes_[offset + static_cast<std::size_t>(i)];
+    for (int i = 0; i < count; ++i) value = value << 8 | at[i];
     return value;
   }
   std::uint32_t Little(std::size_t offset, int count) const {
-    if (!Has(offset, static_cast<std::size_t>(count))) return 0;
+    const std::uint8_t* at = Span(offset, static_cast<std::size_t>(count));
+    if (at == nullptr) return 0;
     std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) {
-      value = value << 8 | bytes_[offset + static_cast<std::size_t>(i)];
-    }
+    for (int i = count - 1; i >= 0; --i) value = value << 8 | at[i];
     return value;
   }
-  std::size_t Size() const { return bytes_.size(); }
-  const std::uint8_t* At(std::size_t offset) const { return bytes_.data() + offset; }
+  std::size_t Size() const { return static_cast<std::size_t>(source_.size()); }
+  // The count bytes at offset, together; null beyond the end (or where a
+  // file that shrank no longer has them).
+  const std::uint8_t* Span(std::size_t offset, std::size_t count) const {
+    if (!Has(offset, count)) return nullptr;
+    if (source_.held() != nullptr) return source_.held()->data() + offset;
+    if (offset < window_start_ || count > window_.size() ||
+        offset - window_start_ > window_.size() - count) {
+      window_.resize(std::max(count, kWindowBytes));
+      window_.resize(source_.Read(offset, window_.size(), window_.data()));
+      window_start_ = offset;
+      if (window_.size() < count) return nullptr;
+    }
+    return window_.data() + (offset - window_start_);
+  }
 
  private:
-  const std::vector<std::uint8_t>& bytes_;
+  static constexpr std::size_t kWindowBytes = std::size_t{16} << 10;
+  const ByteSource& source_;
+  mutable std::vector<std::uint8_t> window_;
+  mutable std::size_t window_start_ = 0;
 };
 
 void SetSides(PictureHeader* header, std::uint32_t width, std::uint32_t height) {
@@ -77,7 +95,8 @@ void ReadJpegSides(const ByteReader& in, PictureHeader* header) {
     }
     if (marker == 0xE1 && in.Matches(offset + 4, std::string("Exif\0\0", 6)) && length >= 8 &&
         in.Has(offset + 2, length)) {
-      header->orientation = ExifOrientation(in.At(offset + 10), length - 8);
+      const std::uint8_t* exif = in.Span(offset + 10, length - 8);
+      if (exif != nullptr) header->orientation = ExifOrientation(exif, length - 8);
     }
     offset += 2 + length;
   }
@@ -133,7 +152,7 @@ void ReadTiffSides(const ByteReader& in, PictureHeader* header) {
 
 }  // namespace
 
-PictureHeader ReadPictureHeader(const std::vector<std::uint8_t>& bytes) {
+PictureHeader ReadPictureHeader(const ByteSource& bytes) {
   const ByteReader in(bytes);
   PictureHeader header;
   if (in.Matches(0, "\x89PNG\r\n\x1a\n")) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "files/byte_source.h"
+
 enum class PictureKind { kUnknown, kPng, kJpeg, kGif, kBmp, kWebp, kTiff };
 
 struct PictureHeader {
@@ -20,4 +22,5 @@ struct PictureHeader {
   int orientation = 1;
 };
 
-PictureHeader ReadPictureHeader(const std::vector<std::uint8_t>& bytes);
+// From a file read whole or read from the file by offset, alike.
+PictureHeader ReadPictureHeader(const ByteSource& bytes);

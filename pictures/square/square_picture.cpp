@@ -32,8 +32,17 @@ int JpegMinSide(int side) {
   return 4 * side;
 }
 
-bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes, int side,
-            const PictureRows& rows, std::string* error) {
+// The bytes of a file for the decoders that take all of it at once: read
+// whole into read when they are read from the file.
+const std::vector<std::uint8_t>& Whole(const ByteSource& bytes, std::vector<std::uint8_t>* read) {
+  if (bytes.held() != nullptr) return *bytes.held();
+  bytes.ReadAll(read);
+  return *read;
+}
+
+bool Decode(const PictureHeader& header, const ByteSource& bytes, int side, const PictureRows& rows,
+            std::string* error) {
+  std::vector<std::uint8_t> read;
   switch (header.kind) {
     case PictureKind::kPng:
       return DecodePng(bytes, kBackground, rows, error);
@@ -43,7 +52,7 @@ bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes,
       int width = 0;
       int height = 0;
       std::vector<std::uint8_t> bgr;
-      return DecodeJpeg(bytes, JpegMinSide(side), &width, &height, &bgr, error) &&
+      return DecodeJpeg(Whole(bytes, &read), JpegMinSide(side), &width, &height, &bgr, error) &&
              GiveWholePicture(rows, width, height, header.orientation, bgr);
     }
     case PictureKind::kGif:
@@ -53,10 +62,12 @@ bool Decode(const PictureHeader& header, const std::vector<std::uint8_t>& bytes,
                                  std::min(kMaxPicturePixels, kMaxPixelsPerByte * bytes.size()),
                                  kBackground, rows, error);
     case PictureKind::kWebp:
-      return DecodeWebp(bytes, kBackground, rows, error);
-    case PictureKind::kBmp:
-      return DecodeBmpPicture({bytes.data(), bytes.size(), bytes.size(), -1}, kMaxPicturePixels,
+      return DecodeWebp(Whole(bytes, &read), kBackground, rows, error);
+    case PictureKind::kBmp: {
+      const std::vector<std::uint8_t>& whole = Whole(bytes, &read);
+      return DecodeBmpPicture({whole.data(), whole.size(), whole.size(), -1}, kMaxPicturePixels,
                               kBackground, rows, error);
+    }
     case PictureKind::kUnknown:
       break;
   }
@@ -108,13 +119,13 @@ SquarePicture Shrink(const PictureHeader& header, std::uint64_t file_size, int s
 namespace {
 
 // BytesHeldWhole of a file whose header is read.
-std::uint64_t HeldWhole(const PictureHeader& header, const std::vector<std::uint8_t>& bytes,
-                        int side) {
+std::uint64_t HeldWhole(const PictureHeader& header, const ByteSource& bytes, int side) {
+  std::vector<std::uint8_t> read;
   switch (header.kind) {
     case PictureKind::kJpeg:
-      return JpegBytesHeldWhole(bytes, JpegMinSide(side));
+      return JpegBytesHeldWhole(Whole(bytes, &read), JpegMinSide(side));
     case PictureKind::kWebp:
-      return WebpBytesHeldWhole(bytes, std::uint64_t{header.width} * header.height);
+      return WebpBytesHeldWhole(Whole(bytes, &read), std::uint64_t{header.width} * header.height);
     case PictureKind::kTiff:
       return TiffBytesHeldWhole(bytes, kTiffRunBytes);
     case PictureKind::kGif:
@@ -126,12 +137,11 @@ std::uint64_t HeldWhole(const PictureHeader& header, const std::vector<std::uint
 
 }  // namespace
 
-std::uint64_t BytesHeldWhole(const std::vector<std::uint8_t>& bytes, int side) {
+std::uint64_t BytesHeldWhole(const ByteSource& bytes, int side) {
   return HeldWhole(ReadPictureHeader(bytes), bytes, side);
 }
 
-SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side,
-                                std::mutex* large_decodes) {
+SquarePicture MakeSquarePicture(const ByteSource& bytes, int side, std::mutex* large_decodes) {
   const PictureHeader header = ReadPictureHeader(bytes);
   std::unique_lock<std::mutex> turn;
   if (large_decodes != nullptr && HeldWhole(header, bytes, side) > kLargeDecodeBytes) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "files/byte_source.h"
+
 // A picture may have at most this many pixels, as its header declares them;
 // larger ones are refused before decoding.
 constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 26;
@@ -46,7 +48,7 @@ struct SquarePicture {
 // a run of rows and the strip or tile they come from, large where these
 // cannot be read a row at a time; an interlaced GIF frame's colour indices.
 // 0 for the kinds decoded a few rows at a time.
-std::uint64_t BytesHeldWhole(const std::vector<std::uint8_t>& bytes, int side);
+std::uint64_t BytesHeldWhole(const ByteSource& bytes, int side);
 
 // Decodes that hold more than this wait for one another: a folder of files
 // that are small but declare large pictures costs one such decode at a
@@ -54,9 +56,12 @@ std::uint64_t BytesHeldWhole(const std::vector<std::uint8_t>& bytes, int side);
 constexpr std::uint64_t kLargeDecodeBytes = std::uint64_t{16} << 20;
 
 // Decoding uses the calling thread only; any number of threads may call it.
+// The bytes may be a file's read whole or read from the file as the decoder
+// asks for them (PNG, TIFF and GIF; the other kinds' decoders take a file
+// at once, and it is then read whole), with the same pixels and refusals.
 // With large_decodes, those decodes that hold more than kLargeDecodeBytes
 // take turns on it.
-SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side,
+SquarePicture MakeSquarePicture(const ByteSource& bytes, int side,
                                 std::mutex* large_decodes = nullptr);
 
 // BMP files larger than this are decoded from the file a row at a time, only

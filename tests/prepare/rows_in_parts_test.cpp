@@ -30,7 +30,8 @@ std::vector<std::uint8_t> NoiseBytes(std::size_t count, std::uint32_t seed) {
 }
 
 std::vector<std::uint8_t> Square(const std::string& file, int side) {
-  const SquarePicture picture = MakeSquarePicture({file.begin(), file.end()}, side);
+  const SquarePicture picture =
+      MakeSquarePicture(std::vector<std::uint8_t>(file.begin(), file.end()), side);
   EXPECT_EQ(picture.failure, PictureFailure::kNone) << picture.reason;
   return picture.pixels;
 }
