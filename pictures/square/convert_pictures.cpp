@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "bmp/bmp_writer.h"
+#include "files/byte_source.h"
 #include "files/read_whole_file.h"
 #include "messages/quoted_path.h"
 #include "parallel/parallel_tasks.h"
@@ -22,10 +23,12 @@ ConvertedFile ConvertOne(const std::string& source, const std::string& target, i
   std::vector<std::uint8_t> bytes;
   ReadFileResult read =
       OpenFileToRead(source.c_str(), kMaxPictureFileBytes, FileKinds::kRegularOnly, &file);
-  // A large BMP file is decoded from the file, not held whole.
-  const bool rows_from_file =
-      read == ReadFileResult::kOk && file.size() > kHeldBmpBytes && StartsAsBmp(file.fd());
-  if (read == ReadFileResult::kOk && !rows_from_file) {
+  // A large BMP file is decoded from the file, not held whole, and a large
+  // PNG, TIFF or GIF file is read from the file as its decoder asks.
+  const bool large = read == ReadFileResult::kOk && file.size() > kHeldBmpBytes;
+  const bool rows_from_file = large && StartsAsBmp(file.fd());
+  const bool in_parts = large && !rows_from_file && ReadInParts(file.fd());
+  if (read == ReadFileResult::kOk && !rows_from_file && !in_parts) {
     read = ReadRestOfFile(file, kMaxPictureFileBytes, &bytes);
   }
   switch (read) {
@@ -36,9 +39,10 @@ ConvertedFile ConvertOne(const std::string& source, const std::string& target, i
     case ReadFileResult::kOk:
       break;
   }
-  const SquarePicture picture = rows_from_file
-                                    ? MakeSquarePictureOfBmpFile(file.fd(), file.size(), side)
-                                    : MakeSquarePicture(bytes, side, large_decodes);
+  const SquarePicture picture =
+      rows_from_file ? MakeSquarePictureOfBmpFile(file.fd(), file.size(), side)
+      : in_parts     ? MakeSquarePicture(ByteSource(file.fd(), file.size()), side, large_decodes)
+                     : MakeSquarePicture(bytes, side, large_decodes);
   switch (picture.failure) {
     case PictureFailure::kNotAPicture:
       return {FileOutcome::kNotAPicture, ""};

@@ -152,6 +152,13 @@ SquarePicture MakeSquarePicture(const ByteSource& bytes, int side, std::mutex* l
   });
 }
 
+bool ReadInParts(int fd) {
+  std::vector<std::uint8_t> first(8);
+  first.resize(ReadFileUpTo(fd, 0, first.size(), first.data()));
+  const PictureKind kind = ReadPictureHeader(first).kind;
+  return kind == PictureKind::kPng || kind == PictureKind::kTiff || kind == PictureKind::kGif;
+}
+
 bool StartsAsBmp(int fd) {
   std::uint8_t first[2];
   return ReadFileAt(fd, 0, sizeof first, first) && first[0] == 'B' && first[1] == 'M';

@@ -69,6 +69,11 @@ SquarePicture MakeSquarePicture(const ByteSource& bytes, int side,
 // as they are, and such a file is as large as the picture.
 constexpr std::uint64_t kHeldBmpBytes = std::uint64_t{4} << 20;
 
+// Files of other kinds larger than kHeldBmpBytes are read from the file in
+// parts when their first bytes say they are PNG, TIFF or GIF files, whose
+// decoders ask for their bytes as they go.
+bool ReadInParts(int fd);
+
 // Whether the open file fd begins as a BMP file does.
 bool StartsAsBmp(int fd);
 

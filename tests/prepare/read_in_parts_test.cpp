@@ -16,6 +16,7 @@
 #include "pictures/decoders/picture_rows.h"
 #include "pictures/decoders/tiff_pixels.h"
 #include "pictures/header/picture_header.h"
+#include "pictures/square/convert_pictures.h"
 #include "pictures/square/square_picture.h"
 #include "pictures/square/square_shrink.h"
 #include "tests/prepare/test_pictures.h"
@@ -236,6 +237,48 @@ TEST(ReadInParts, AFileThatShrinksWhileReadIsRefused) {
     const SquarePicture picture = MakeSquarePicture(from_file, 13);
     const SquarePicture cut = MakeSquarePicture(AsBytes(c.bytes.substr(0, left)), 13);
     ExpectSame(cut, picture, c.name);
+  }
+}
+
+// A converted file larger than the size read whole takes the path from
+// the file: the same square, and the same refusal when it is cut short.
+TEST(ReadInParts, LargeFilesConvertAsWhenReadWhole) {
+  const TempDir dir;
+  // Noise does not compress: its PNG is about as large as its samples.
+  const std::string png = PngOf(2, 8, false, 1300, 1200);
+  ASSERT_GT(png.size(), kHeldBmpBytes);
+  const std::string tiff =
+      TiffOf(TiffColours::kRgb, false, false, TiffCompression::kNone, 16, 1300, 1200);
+  ASSERT_GT(tiff.size(), kHeldBmpBytes);
+  struct File {
+    const char* name;
+    std::string bytes;
+  };
+  const File files[] = {{"png", png},
+                        {"cut png", png.substr(0, png.size() - 100000)},
+                        {"tif", tiff},
+                        {"cut tif", tiff.substr(0, tiff.size() - 100000)}};
+  ConversionJob job;
+  job.side = 24;
+  job.threads = 2;
+  for (const File& f : files) {
+    job.sources.push_back(dir.Write(std::string(f.name) + ".in", f.bytes));
+    job.targets.push_back(dir / (std::string(f.name) + ".bmp"));
+  }
+  std::vector<ConvertedFile> results;
+  std::string error;
+  ASSERT_TRUE(ConvertPictures(
+      job, [](std::size_t) {}, &results, &error))
+      << error;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const SquarePicture whole = MakeSquarePicture(AsBytes(files[i].bytes), job.side);
+    EXPECT_EQ(results[i].reason, whole.reason) << files[i].name;
+    if (whole.failure == PictureFailure::kNone) {
+      EXPECT_EQ(results[i].outcome, FileOutcome::kWritten) << files[i].name;
+      EXPECT_EQ(ReadSquareBmp(job.targets[i], job.side), whole.pixels) << files[i].name;
+    } else {
+      EXPECT_EQ(results[i].outcome, FileOutcome::kBroken) << files[i].name;
+    }
   }
 }
 
