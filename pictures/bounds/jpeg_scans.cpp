@@ -44,27 +44,79 @@ std::uint16_t Big16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
 }
 
-}  // namespace
+// A stream in memory.
+class HeldBytes {
+ public:
+  HeldBytes(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+  std::uint64_t size() const { return size_; }
+  // The count bytes at offset, which lie within the size.
+  const std::uint8_t* At(std::uint64_t offset, std::size_t) { return bytes_ + offset; }
+  // The offset of the first 0xFF from offset on; the size when there is none.
+  std::uint64_t NextFF(std::uint64_t offset) {
+    const void* next = std::memchr(bytes_ + offset, 0xFF, size_ - offset);
+    return next == nullptr
+               ? size_
+               : static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(next) - bytes_);
+  }
 
-JpegScanWork CountJpegScans(const std::vector<std::uint8_t>& bytes) {
-  return CountJpegScans(bytes.data(), bytes.size());
-}
+ private:
+  const std::uint8_t* bytes_;
+  std::size_t size_;
+};
 
-JpegScanWork CountJpegScans(const std::uint8_t* bytes, std::size_t size) {
+// A stream read from a file through a window of its bytes; where a file
+// that shrank has none, zeros.
+class WindowBytes {
+ public:
+  explicit WindowBytes(const ByteSource& source) : source_(source) {}
+  std::uint64_t size() const { return source_.size(); }
+  const std::uint8_t* At(std::uint64_t offset, std::size_t count) {
+    if (offset < start_ || offset - start_ + count > window_.size()) Fill(offset, count);
+    return window_.data() + (offset - start_);
+  }
+  // Searched in the window from offset on, then in the windows after it.
+  std::uint64_t NextFF(std::uint64_t offset) {
+    while (offset < size()) {
+      if (offset < start_ || offset - start_ >= window_.size()) Fill(offset, 1);
+      const std::uint8_t* at = window_.data() + (offset - start_);
+      const std::size_t count =
+          static_cast<std::size_t>(std::min(start_ + window_.size(), size()) - offset);
+      const void* next = std::memchr(at, 0xFF, count);
+      if (next != nullptr) {
+        return offset + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(next) - at);
+      }
+      offset += count;
+    }
+    return size();
+  }
+
+ private:
+  static constexpr std::size_t kWindowBytes = std::size_t{1} << 20;
+  void Fill(std::uint64_t offset, std::size_t count) {
+    window_.assign(std::max(count, kWindowBytes), 0);
+    source_.Read(offset, window_.size(), window_.data());
+    start_ = offset;
+  }
+  const ByteSource& source_;
+  std::vector<std::uint8_t> window_;
+  std::uint64_t start_ = 0;
+};
+
+template <typename Bytes>
+JpegScanWork Count(Bytes& bytes) {
+  const std::uint64_t size = bytes.size();
   JpegScanWork work;
   Frame frame;
   bool have_frame = false;
-  std::size_t at = 2;  // past the start-of-image marker
+  std::uint64_t at = 2;  // past the start-of-image marker
   while (at + 1 < size) {
-    if (bytes[at] != 0xFF) {
+    if (*bytes.At(at, 1) != 0xFF) {
       // Entropy-coded data, or bytes between markers that decoders pass
       // over: on to the next 0xFF.
-      const void* next = std::memchr(bytes + at, 0xFF, size - at);
-      if (next == nullptr) break;
-      at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - bytes);
+      at = bytes.NextFF(at);
       continue;
     }
-    const std::uint8_t marker = bytes[at + 1];
+    const std::uint8_t marker = bytes.At(at, 2)[1];
     if (marker == 0xFF) {  // fill byte
       ++at;
       continue;
@@ -73,9 +125,9 @@ JpegScanWork CountJpegScans(const std::uint8_t* bytes, std::size_t size) {
     if (marker == 0xD9) break;  // end of image
     if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
     if (at + 2 > size) break;
-    const std::size_t length = Big16(bytes + at);
+    const std::size_t length = Big16(bytes.At(at, 2));
     if (length < 2 || at + length > size) break;
-    const std::uint8_t* segment = bytes + at + 2;
+    const std::uint8_t* segment = bytes.At(at, length) + 2;
     const std::size_t segment_size = length - 2;
     at += length;
     if (IsFrameHeader(marker) && !have_frame && segment_size >= 6) {
@@ -117,6 +169,23 @@ JpegScanWork CountJpegScans(const std::uint8_t* bytes, std::size_t size) {
   }
   if (!have_frame) work.frame_blocks = 0;
   return work;
+}
+
+}  // namespace
+
+JpegScanWork CountJpegScans(const std::vector<std::uint8_t>& bytes) {
+  return CountJpegScans(bytes.data(), bytes.size());
+}
+
+JpegScanWork CountJpegScans(const std::uint8_t* bytes, std::size_t size) {
+  HeldBytes held(bytes, size);
+  return Count(held);
+}
+
+JpegScanWork CountJpegScans(const ByteSource& bytes) {
+  if (bytes.held() != nullptr) return CountJpegScans(*bytes.held());
+  WindowBytes window(bytes);
+  return Count(window);
 }
 
 std::string JpegScanRefusal(const JpegScanWork& work) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "files/byte_source.h"
+
 struct JpegScanWork {
   int scans = 0;
   std::uint64_t frame_blocks = 0;  // 8 x 8 blocks of all its components
@@ -21,6 +23,8 @@ struct JpegScanWork {
 JpegScanWork CountJpegScans(const std::vector<std::uint8_t>& bytes);
 // The same of a stream of size bytes at bytes (one inside another file).
 JpegScanWork CountJpegScans(const std::uint8_t* bytes, std::size_t size);
+// The same of a file read from the file, a window of it at a time.
+JpegScanWork CountJpegScans(const ByteSource& bytes);
 
 // A progressive file's scans may go over its blocks many times; encoders'
 // scripts take under 5 passes, and this many cost the decoder about a
