@@ -24,7 +24,7 @@ ConvertedFile ConvertOne(const std::string& source, const std::string& target, i
   ReadFileResult read =
       OpenFileToRead(source.c_str(), kMaxPictureFileBytes, FileKinds::kRegularOnly, &file);
   // A large BMP file is decoded from the file, not held whole, and a large
-  // PNG, TIFF or GIF file is read from the file as its decoder asks.
+  // PNG, TIFF, GIF or JPEG file is read from the file as its decoder asks.
   const bool large = read == ReadFileResult::kOk && file.size() > kHeldBmpBytes;
   const bool rows_from_file = large && StartsAsBmp(file.fd());
   const bool in_parts = large && !rows_from_file && ReadInParts(file.fd());

@@ -52,7 +52,7 @@ bool Decode(const PictureHeader& header, const ByteSource& bytes, int side, cons
       int width = 0;
       int height = 0;
       std::vector<std::uint8_t> bgr;
-      return DecodeJpeg(Whole(bytes, &read), JpegMinSide(side), &width, &height, &bgr, error) &&
+      return DecodeJpeg(bytes, JpegMinSide(side), &width, &height, &bgr, error) &&
              GiveWholePicture(rows, width, height, header.orientation, bgr);
     }
     case PictureKind::kGif:
@@ -123,7 +123,7 @@ std::uint64_t HeldWhole(const PictureHeader& header, const ByteSource& bytes, in
   std::vector<std::uint8_t> read;
   switch (header.kind) {
     case PictureKind::kJpeg:
-      return JpegBytesHeldWhole(Whole(bytes, &read), JpegMinSide(side));
+      return JpegBytesHeldWhole(bytes, JpegMinSide(side));
     case PictureKind::kWebp:
       return WebpBytesHeldWhole(Whole(bytes, &read), std::uint64_t{header.width} * header.height);
     case PictureKind::kTiff:
@@ -156,7 +156,8 @@ bool ReadInParts(int fd) {
   std::vector<std::uint8_t> first(8);
   first.resize(ReadFileUpTo(fd, 0, first.size(), first.data()));
   const PictureKind kind = ReadPictureHeader(first).kind;
-  return kind == PictureKind::kPng || kind == PictureKind::kTiff || kind == PictureKind::kGif;
+  return kind == PictureKind::kPng || kind == PictureKind::kTiff || kind == PictureKind::kGif ||
+         kind == PictureKind::kJpeg;
 }
 
 bool StartsAsBmp(int fd) {

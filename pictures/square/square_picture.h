@@ -57,8 +57,9 @@ constexpr std::uint64_t kLargeDecodeBytes = std::uint64_t{16} << 20;
 
 // Decoding uses the calling thread only; any number of threads may call it.
 // The bytes may be a file's read whole or read from the file as the decoder
-// asks for them (PNG, TIFF and GIF; the other kinds' decoders take a file
-// at once, and it is then read whole), with the same pixels and refusals.
+// asks for them (PNG, TIFF, GIF and JPEG; the WebP and BMP decoders take a
+// file at once, and it is then read whole), with the same pixels and
+// refusals.
 // With large_decodes, those decodes that hold more than kLargeDecodeBytes
 // take turns on it.
 SquarePicture MakeSquarePicture(const ByteSource& bytes, int side,
@@ -70,8 +71,8 @@ SquarePicture MakeSquarePicture(const ByteSource& bytes, int side,
 constexpr std::uint64_t kHeldBmpBytes = std::uint64_t{4} << 20;
 
 // Files of other kinds larger than kHeldBmpBytes are read from the file in
-// parts when their first bytes say they are PNG, TIFF or GIF files, whose
-// decoders ask for their bytes as they go.
+// parts when their first bytes say they are PNG, TIFF, GIF or JPEG files,
+// whose decoders ask for their bytes as they go.
 bool ReadInParts(int fd);
 
 // Whether the open file fd begins as a BMP file does.

@@ -13,6 +13,7 @@
 
 #include "files/byte_source.h"
 #include "files/read_whole_file.h"
+#include "pictures/bounds/jpeg_scans.h"
 #include "pictures/decoders/picture_rows.h"
 #include "pictures/decoders/tiff_pixels.h"
 #include "pictures/header/picture_header.h"
@@ -111,6 +112,9 @@ struct Case {
 std::vector<Case> Cases() {
   Raster jpeg_source = NoiseRaster(40, 24, 3);
   const std::string jpeg = EncodeJpeg(jpeg_source, 90);
+  // Bytes of its entropy-coded data overwritten: libjpeg warns of them.
+  std::string damaged = EncodeJpeg(NoiseRaster(64, 64, 3), 90);
+  damaged.replace(damaged.size() / 2, 40, 40, '\xFF');
   return {
       {"PNG colour", PngOf(2, 8, false, 45, 31)},
       {"PNG interlaced colour and alpha", PngOf(6, 8, true, 37, 29)},
@@ -129,6 +133,11 @@ std::vector<Case> Cases() {
       {"GIF", EncodeGifFrame(NoiseRaster(30, 20, 4), 36, 28, 3, 5, false)},
       {"GIF interlaced", EncodeGifFrame(NoiseRaster(30, 20, 3), 30, 20, 0, 0, true)},
       {"JPEG", jpeg},
+      {"JPEG decoded at 1/4, turned", PictureBytes(".jpg", 230, 250, Noise, 5)},
+      {"JPEG, grey", EncodeJpeg(NoiseRaster(33, 47, 1), 80)},
+      {"JPEG, progressive", JpegWithRepeatedScan(96, 80, 3)},
+      {"JPEG of scans going over its pixels too often", JpegOfManyScans(64, 64, 200)},
+      {"JPEG, damaged", damaged},
       {"WebP", EncodeLosslessWebp(NoiseRaster(20, 30, 4))},
       {"BMP", PictureBytes(".bmp", 23, 17, Noise)},
   };
@@ -250,14 +259,30 @@ TEST(ReadInParts, LargeFilesConvertAsWhenReadWhole) {
   const std::string tiff =
       TiffOf(TiffColours::kRgb, false, false, TiffCompression::kNone, 16, 1300, 1200);
   ASSERT_GT(tiff.size(), kHeldBmpBytes);
+  Raster noise;
+  noise.width = 1700;
+  noise.height = 1400;
+  noise.samples = NoiseBytes(std::size_t{1700} * 1400 * 3, 9);
+  const std::string jpeg = EncodeJpeg(noise, 100);
+  ASSERT_GT(jpeg.size(), kHeldBmpBytes);
+  // Markers counted through windows of the file: many 0xFF bytes in the
+  // data, and scans far past the first window.
+  for (const std::string& bytes : {jpeg, JpegWithRepeatedScan(64, 64, 150000)}) {
+    ASSERT_GT(bytes.size(), std::size_t{3} << 19);
+    const Opened file(dir.Write("scans.jpg", bytes));
+    const JpegScanWork whole = CountJpegScans(AsBytes(bytes));
+    const JpegScanWork from_file = CountJpegScans(ByteSource(file.fd(), bytes.size()));
+    EXPECT_EQ(whole.scans, from_file.scans);
+    EXPECT_EQ(whole.frame_blocks, from_file.frame_blocks);
+    EXPECT_EQ(whole.scan_blocks, from_file.scan_blocks);
+  }
   struct File {
     const char* name;
     std::string bytes;
   };
-  const File files[] = {{"png", png},
-                        {"cut png", png.substr(0, png.size() - 100000)},
-                        {"tif", tiff},
-                        {"cut tif", tiff.substr(0, tiff.size() - 100000)}};
+  const File files[] = {{"png", png},  {"cut png", png.substr(0, png.size() - 100000)},
+                        {"tif", tiff}, {"cut tif", tiff.substr(0, tiff.size() - 100000)},
+                        {"jpg", jpeg}, {"cut jpg", jpeg.substr(0, jpeg.size() - 100000)}};
   ConversionJob job;
   job.side = 24;
   job.threads = 2;
