@@ -27,8 +27,8 @@ ConvertedFile ConvertOne(const std::string& source, const std::string& target, i
   // PNG, TIFF, GIF or JPEG file is read from the file as its decoder asks.
   const bool large = read == ReadFileResult::kOk && file.size() > kHeldBmpBytes;
   const bool rows_from_file = large && StartsAsBmp(file.fd());
-  const bool in_parts = large && !rows_from_file && ReadInParts(file.fd());
-  if (read == ReadFileResult::kOk && !rows_from_file && !in_parts) {
+  const bool bytes_from_file = large && !rows_from_file && DecodedFromFile(file.fd());
+  if (read == ReadFileResult::kOk && !rows_from_file && !bytes_from_file) {
     read = ReadRestOfFile(file, kMaxPictureFileBytes, &bytes);
   }
   switch (read) {
@@ -40,9 +40,9 @@ ConvertedFile ConvertOne(const std::string& source, const std::string& target, i
       break;
   }
   const SquarePicture picture =
-      rows_from_file ? MakeSquarePictureOfBmpFile(file.fd(), file.size(), side)
-      : in_parts     ? MakeSquarePicture(ByteSource(file.fd(), file.size()), side, large_decodes)
-                     : MakeSquarePicture(bytes, side, large_decodes);
+      rows_from_file    ? MakeSquarePictureOfBmpFile(file.fd(), file.size(), side)
+      : bytes_from_file ? MakeSquarePicture(ByteSource(file.fd(), file.size()), side, large_decodes)
+                        : MakeSquarePicture(bytes, side, large_decodes);
   switch (picture.failure) {
     case PictureFailure::kNotAPicture:
       return {FileOutcome::kNotAPicture, ""};

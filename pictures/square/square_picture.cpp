@@ -152,7 +152,7 @@ SquarePicture MakeSquarePicture(const ByteSource& bytes, int side, std::mutex* l
   });
 }
 
-bool ReadInParts(int fd) {
+bool DecodedFromFile(int fd) {
   std::vector<std::uint8_t> first(8);
   first.resize(ReadFileUpTo(fd, 0, first.size(), first.data()));
   const PictureKind kind = ReadPictureHeader(first).kind;

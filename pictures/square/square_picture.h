@@ -73,7 +73,7 @@ constexpr std::uint64_t kHeldBmpBytes = std::uint64_t{4} << 20;
 // Files of other kinds larger than kHeldBmpBytes are read from the file in
 // parts when their first bytes say they are PNG, TIFF, GIF or JPEG files,
 // whose decoders ask for their bytes as they go.
-bool ReadInParts(int fd);
+bool DecodedFromFile(int fd);
 
 // Whether the open file fd begins as a BMP file does.
 bool StartsAsBmp(int fd);

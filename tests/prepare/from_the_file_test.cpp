@@ -154,7 +154,7 @@ void ExpectSame(const SquarePicture& whole, const SquarePicture& from_file,
   EXPECT_EQ(whole.pixels, from_file.pixels) << name;
 }
 
-TEST(ReadInParts, GivesTheSquareAndTheRefusalsOfTheBytesReadWhole) {
+TEST(FromTheFile, GivesTheSquareAndTheRefusalsOfTheBytesReadWhole) {
   const TempDir dir;
   for (const Case& c : Cases()) {
     ASSERT_FALSE(c.bytes.empty()) << c.name;
@@ -184,7 +184,7 @@ std::string Segment(int marker, const std::string& data) {
 
 // The header read through a window of the file: segments longer than the
 // window, an Exif block read in one piece past it, a frame header far in.
-TEST(ReadInParts, HeadersReadFromTheFileAreTheSame) {
+TEST(FromTheFile, HeadersReadFromTheFileAreTheSame) {
   const TempDir dir;
   const std::string jpeg = EncodeJpeg(NoiseRaster(37, 21, 3), 90);
   const std::string padding(60000, '\0');
@@ -210,7 +210,7 @@ TEST(ReadInParts, HeadersReadFromTheFileAreTheSame) {
 
 // The strips beyond the run budget read a row at a time, each plane on its
 // own handle: the handles' reads interleave in the file.
-TEST(ReadInParts, TiffRowsReadOneAtATimeAreTheSame) {
+TEST(FromTheFile, TiffRowsReadOneAtATimeAreTheSame) {
   const TempDir dir;
   const std::string tiff = TiffOf(TiffColours::kRgb, true, true, TiffCompression::kLzw, 0, 47, 61);
   const Opened file(dir.Write("picture.tif", tiff));
@@ -234,7 +234,7 @@ TEST(ReadInParts, TiffRowsReadOneAtATimeAreTheSame) {
 
 // A file cut after it was opened: reads come up short where its bytes were,
 // and the decoder refuses it as it refuses the same file cut before.
-TEST(ReadInParts, AFileThatShrinksWhileReadIsRefused) {
+TEST(FromTheFile, AFileThatShrinksWhileReadIsRefused) {
   const TempDir dir;
   for (const Case& c : Cases()) {
     const std::string path = dir.Write("picture", c.bytes);
@@ -251,7 +251,7 @@ TEST(ReadInParts, AFileThatShrinksWhileReadIsRefused) {
 
 // A converted file larger than the size read whole takes the path from
 // the file: the same square, and the same refusal when it is cut short.
-TEST(ReadInParts, LargeFilesConvertAsWhenReadWhole) {
+TEST(FromTheFile, LargeFilesConvertAsWhenReadWhole) {
   const TempDir dir;
   // Noise does not compress: its PNG is about as large as its samples.
   const std::string png = PngOf(2, 8, false, 1300, 1200);
