@@ -204,14 +204,22 @@ tjscalingfactor ScaleWithin(int full_width, int full_height, int width, int heig
 }
 
 // libjpeg's calls, where it may jump back: only plain values live here.
+// Rows of row_bytes, rows of them.
 bool DecodeRows(jpeg_decompress_struct* info, Stop* stop, J_COLOR_SPACE colour,
-                tjscalingfactor scale, std::uint8_t* pixels, std::size_t row_bytes) {
+                tjscalingfactor scale, std::uint8_t* pixels, std::size_t row_bytes,
+                JDIMENSION rows) {
   if (setjmp(stop->jump) != 0) return false;
   jpeg_read_header(info, TRUE);
   info->out_color_space = colour;
   info->scale_num = static_cast<unsigned>(scale.num);
   info->scale_denom = static_cast<unsigned>(scale.denom);
   jpeg_start_decompress(info);
+  // A file changed since its header was read may now declare other sides.
+  if (static_cast<std::size_t>(info->output_width) * info->output_components != row_bytes ||
+      info->output_height != rows) {
+    std::snprintf(stop->message, sizeof stop->message, "%s", "a JPEG file changed while read");
+    return false;
+  }
   while (info->output_scanline < info->output_height) {
     JSAMPROW row = pixels + static_cast<std::size_t>(info->output_scanline) * row_bytes;
     jpeg_read_scanlines(info, &row, 1);
@@ -254,7 +262,8 @@ bool DecodeFromFile(const ByteSource& bytes, int full_width, int full_height, in
   const bool decoded =
       DecodeRows(&info, &stop, format == TJPF_CMYK ? JCS_CMYK : JCS_EXT_BGR,
                  ScaleWithin(full_width, full_height, width, height), pixels,
-                 static_cast<std::size_t>(width) * static_cast<std::size_t>(tjPixelSize[format]));
+                 static_cast<std::size_t>(width) * static_cast<std::size_t>(tjPixelSize[format]),
+                 static_cast<JDIMENSION>(height));
   jpeg_destroy_decompress(&info);
   if (!decoded) *message = stop.message;
   return decoded;
