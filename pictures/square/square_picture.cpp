@@ -131,12 +131,10 @@ std::uint64_t BytesHeldWhole(const std::vector<std::uint8_t>& bytes, int side) {
 }
 
 SquarePicture MakeSquarePicture(const std::vector<std::uint8_t>& bytes, int side,
-                                std::mutex* large_decodes) {
+                                DecodeBudget* large_decodes) {
   const PictureHeader header = ReadPictureHeader(bytes);
-  std::unique_lock<std::mutex> turn;
-  if (large_decodes != nullptr && HeldWhole(header, bytes, side) > kLargeDecodeBytes) {
-    turn = std::unique_lock<std::mutex>(*large_decodes);
-  }
+  const std::uint64_t held = large_decodes != nullptr ? HeldWhole(header, bytes, side) : 0;
+  const DecodeBudget::Share share(held > kLargeDecodeBytes ? large_decodes : nullptr, held);
   return Shrink(header, bytes.size(), side, [&](const PictureRows& rows, std::string* error) {
     return Decode(header, bytes, side, rows, error);
   });
