@@ -104,7 +104,8 @@ def run_loop(root, out, side, one):
         listing.writelines(lines)
 
 
-def make_photos(folder):
+def make_photos(folder, progressive=False):
+    """The twenty photographs, in several scans when progressive (the same pixels)."""
     import numpy as np
     from PIL import Image
 
@@ -119,7 +120,8 @@ def make_photos(folder):
         exif = Image.Exif()
         if number % 4 == 0:
             exif[0x0112] = 6 if number % 8 == 0 else 8
-        picture.save(os.path.join(folder, "ab"[number % 2], "%02d.jpg" % number), quality=90, exif=exif)
+        picture.save(os.path.join(folder, "ab"[number % 2], "%02d.jpg" % number), quality=90, exif=exif,
+                     progressive=progressive)
 
 
 def make_corpora(work, bin_folder):

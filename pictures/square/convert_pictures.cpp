@@ -18,7 +18,7 @@
 namespace {
 
 ConvertedFile ConvertOne(const std::string& source, const std::string& target, int side,
-                         std::mutex* large_decodes, bool* write_failed) {
+                         DecodeBudget* large_decodes, bool* write_failed) {
   OpenedFile file;
   std::vector<std::uint8_t> bytes;
   ReadFileResult read =
@@ -80,7 +80,7 @@ bool ConvertPictures(const ConversionJob& job, const std::function<void(std::siz
   results->assign(count, ConvertedFile());
   std::atomic<std::size_t> done{0};
   std::mutex failure_lock;  // strerror's text is not the threads' to share
-  std::mutex large_decodes;
+  DecodeBudget large_decodes(kLargeDecodesBudget);
   // The first thread reports the progress; a write that fails stops the
   // run, its reason taken before anything else can change errno.
   const auto convert = [&](std::size_t i, int thread) {

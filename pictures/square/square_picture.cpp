@@ -141,12 +141,10 @@ std::uint64_t BytesHeldWhole(const ByteSource& bytes, int side) {
   return HeldWhole(ReadPictureHeader(bytes), bytes, side);
 }
 
-SquarePicture MakeSquarePicture(const ByteSource& bytes, int side, std::mutex* large_decodes) {
+SquarePicture MakeSquarePicture(const ByteSource& bytes, int side, DecodeBudget* large_decodes) {
   const PictureHeader header = ReadPictureHeader(bytes);
-  std::unique_lock<std::mutex> turn;
-  if (large_decodes != nullptr && HeldWhole(header, bytes, side) > kLargeDecodeBytes) {
-    turn = std::unique_lock<std::mutex>(*large_decodes);
-  }
+  const std::uint64_t held = large_decodes != nullptr ? HeldWhole(header, bytes, side) : 0;
+  const DecodeBudget::Share share(held > kLargeDecodeBytes ? large_decodes : nullptr, held);
   return Shrink(header, bytes.size(), side, [&](const PictureRows& rows, std::string* error) {
     return Decode(header, bytes, side, rows, error);
   });

@@ -8,11 +8,11 @@
 // stage's own; none of them prints anything.
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "files/byte_source.h"
+#include "pictures/square/decode_budget.h"
 
 // A picture may have at most this many pixels, as its header declares them;
 // larger ones are refused before decoding.
@@ -50,10 +50,15 @@ struct SquarePicture {
 // 0 for the kinds decoded a few rows at a time.
 std::uint64_t BytesHeldWhole(const ByteSource& bytes, int side);
 
-// Decodes that hold more than this wait for one another: a folder of files
-// that are small but declare large pictures costs one such decode at a
-// time, not one per core.
+// Decodes that hold more than this share a budget of kLargeDecodesBudget
+// bytes: a folder of files that are small but declare large pictures costs
+// what that budget holds, not such a decode per core.
 constexpr std::uint64_t kLargeDecodeBytes = std::uint64_t{16} << 20;
+
+// The fixed part of a run's memory bound (100 MB, and 10 MB a worker for
+// what is decoded a few rows at a time): ordinary progressive photographs
+// (36 MB of coefficients at 12 megapixels) still decode side by side.
+constexpr std::uint64_t kLargeDecodesBudget = std::uint64_t{100} << 20;
 
 // Decoding uses the calling thread only; any number of threads may call it.
 // The bytes may be a file's read whole or read from the file as the decoder
@@ -61,9 +66,9 @@ constexpr std::uint64_t kLargeDecodeBytes = std::uint64_t{16} << 20;
 // file at once, and it is then read whole), with the same pixels and
 // refusals.
 // With large_decodes, those decodes that hold more than kLargeDecodeBytes
-// take turns on it.
+// wait on it for their bytes to fit (DecodeBudget).
 SquarePicture MakeSquarePicture(const ByteSource& bytes, int side,
-                                std::mutex* large_decodes = nullptr);
+                                DecodeBudget* large_decodes = nullptr);
 
 // BMP files larger than this are decoded from the file a row at a time, only
 // their headers held, rather than read whole first: their pixels are stored

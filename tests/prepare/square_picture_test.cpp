@@ -168,7 +168,7 @@ TEST(SquarePicture, BytesHeldWholeAreToldFromTheFile) {
 
 // A TIFF strip of JPEG is decoded whole, and libtiff's WebP codec decodes
 // one whole inside, where one of LZW is read a row at a time: 512 x 8192 in
-// one strip then holds over the bound beyond which decodes take turns.
+// one strip then holds over the bound beyond which decodes share a budget.
 TEST(SquarePicture, ATiffStripThatIsNotReadRowByRowCountsAsHeldWhole) {
   TiffLayout layout;
   layout.width = 512;
