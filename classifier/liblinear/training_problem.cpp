@@ -36,36 +36,25 @@ bool HugePagesOnRequest() {
 // cost far more than their use; in huge pages a row's first write maps 2 MB
 // at a time, about the cost of clearing them, spread over the rows. Without
 // them the kernel maps all the 4 kB pages in one call.
-feature_node* TryMapNodes(std::size_t nodes, bool huge_pages) {
+feature_node* MapNodes(std::size_t nodes, bool huge_pages) {
   const std::size_t bytes = nodes * sizeof(feature_node);
   void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS | (huge_pages ? 0 : MAP_POPULATE), -1, 0);
-  if (memory == MAP_FAILED) return nullptr;
+  if (memory == MAP_FAILED) throw std::bad_alloc();
   if (huge_pages) madvise(memory, bytes, MADV_HUGEPAGE);
   return static_cast<feature_node*>(memory);
-}
-
-feature_node* MapNodes(std::size_t nodes, bool huge_pages) {
-  feature_node* memory = TryMapNodes(nodes, huge_pages);
-  if (memory == nullptr) throw std::bad_alloc();
-  return memory;
 }
 
 }  // namespace
 
 TrainingProblem::TrainingProblem(std::size_t expected_rows, double bias)
-    : expected_rows_(expected_rows),
-      bias_(bias),
-      huge_pages_(HugePagesOnRequest()),
-      mapping_ahead_(huge_pages_) {
+    : expected_rows_(expected_rows), bias_(bias), huge_pages_(HugePagesOnRequest()) {
   labels_.reserve(expected_rows);
   rows_.reserve(expected_rows);
 }
 
 TrainingProblem::~TrainingProblem() {
-  warmer_.Stop();
   for (const Block& block : blocks_) munmap(block.nodes, block.capacity * sizeof(feature_node));
-  for (const Block& block : spares_) munmap(block.nodes, block.capacity * sizeof(feature_node));
 }
 
 void TrainingProblem::Add(const std::vector<float>& features, std::int32_t label) {
@@ -98,47 +87,16 @@ feature_node* TrainingProblem::Room(std::size_t length) {
   const std::size_t remaining = std::max(expected_left, rows_.size() / 4 + 1);
   const std::size_t wanted =
       remaining > kMostNodesPerBlock / mean ? kMostNodesPerBlock : remaining * mean;
+  const std::size_t capacity = std::max(length, wanted);
   // Only a block that was mapped joins the list: the destructor unmaps each.
-  blocks_.reserve(blocks_.size() + 1);
-  blocks_.push_back(TakeBlock(std::max(length, wanted), length));
-  if (mapping_ahead_) PlanSpares(std::max(length, mean));
-  return blocks_.back().nodes;
-}
-
-TrainingProblem::Block TrainingProblem::TakeBlock(std::size_t capacity, std::size_t length) {
-  if (!spares_.empty() && spares_.front().capacity >= length) {
-    const Block spare = spares_.front();
-    spares_.pop_front();
-    return spare;
+  feature_node* nodes = MapNodes(capacity, huge_pages_);
+  try {
+    blocks_.push_back(Block{nodes, capacity, 0});
+  } catch (...) {
+    munmap(nodes, capacity * sizeof(feature_node));
+    throw;
   }
-  return Block{MapNodes(capacity, huge_pages_), capacity, 0};
-}
-
-// Maps up to two blocks beyond the last one for the nodes the expected rows
-// still need at row_length nodes each, and has the warmer map their pages in
-// while the rows before them are written. A spare that cannot be mapped is
-// simply not there.
-void TrainingProblem::PlanSpares(std::size_t row_length) {
-  constexpr std::size_t kSparesAhead = 2;
-  const Block& last = blocks_.back();
-  const std::size_t rows_left = expected_rows_ > rows_.size() ? expected_rows_ - rows_.size() : 0;
-  const std::size_t needed = rows_left > SIZE_MAX / row_length ? SIZE_MAX : rows_left * row_length;
-  std::size_t in_hand = last.capacity - last.used;
-  for (const Block& spare : spares_) in_hand += spare.capacity;
-  while (spares_.size() < kSparesAhead && needed > in_hand) {
-    const std::size_t capacity =
-        std::max(row_length, std::min(kMostNodesPerBlock, needed - in_hand));
-    feature_node* memory = TryMapNodes(capacity, true);
-    if (memory == nullptr) return;
-    try {
-      spares_.push_back(Block{memory, capacity, 0});
-    } catch (...) {
-      munmap(memory, capacity * sizeof(feature_node));
-      return;
-    }
-    warmer_.Warm(memory, capacity * sizeof(feature_node));
-    in_hand += capacity;
-  }
+  return nodes;
 }
 
 void TrainingProblem::ReturnUnusedTail(Block* block) {
@@ -158,11 +116,6 @@ std::size_t TrainingProblem::NumberOfClasses() const {
 }
 
 problem TrainingProblem::Record() {
-  // The solver comes next: the memory mapped ahead and never reached goes.
-  mapping_ahead_ = false;
-  warmer_.Stop();
-  for (const Block& block : spares_) munmap(block.nodes, block.capacity * sizeof(feature_node));
-  spares_.clear();
   if (!blocks_.empty()) ReturnUnusedTail(&blocks_.back());
   problem record{};
   record.l = static_cast<int>(std::min<std::size_t>(rows_.size(), INT_MAX));

@@ -6,10 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
-
-#include "classifier/liblinear/page_warmer.h"
 
 class TrainingProblem {
  public:
@@ -46,8 +43,6 @@ class TrainingProblem {
     std::size_t used;
   };
   feature_node* Room(std::size_t length);
-  Block TakeBlock(std::size_t capacity, std::size_t length);
-  void PlanSpares(std::size_t row_length);
   void ReturnUnusedTail(Block* block);
 
   std::size_t expected_rows_;
@@ -56,12 +51,6 @@ class TrainingProblem {
   std::size_t number_of_features_ = 0;
   std::size_t nodes_so_far_ = 0;
   std::vector<Block> blocks_;
-  // In huge pages, blocks mapped ahead of the rows that will fill them,
-  // their pages mapped in by the warmer meanwhile; none once the record
-  // was taken.
-  std::deque<Block> spares_;
-  bool mapping_ahead_;
-  PageWarmer warmer_;
   std::vector<double> labels_;
   std::vector<feature_node*> rows_;
 };

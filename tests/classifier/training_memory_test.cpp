@@ -124,10 +124,9 @@ TEST(TrainingProblem, AFailedMappingLeavesNoBlockBehind) {
 
 }  // namespace
 
-// Rows that fill several blocks (a block holds at most 2^20 nodes), some of
-// them mapped ahead while earlier rows are written, read back as written:
-// whether the rows come as expected, fewer (blocks mapped ahead in vain) or
-// more (blocks beyond the expected ones).
+// Rows that fill several blocks (a block holds at most 2^20 nodes) read back
+// as written: whether the rows come as expected, fewer (room reserved in
+// vain) or more (blocks beyond the expected ones).
 TEST(TrainingProblem, RowsAcrossManyBlocksReadBackAsWritten) {
   constexpr std::size_t kRows = 700;
   constexpr std::size_t kFeatures = 5000;
