@@ -269,48 +269,32 @@ bool DecodeFromFile(const ByteSource& bytes, int full_width, int full_height, in
   return decoded;
 }
 
+// A file's bytes held whole, decoded by TurboJPEG. Any warning (stray
+// bytes, a damaged stretch, a scan out of sequence) stops the decoding, and
+// so do more than 500 scans: a small file could otherwise have its scans
+// decoded over and over.
+bool DecodeHeld(void* handle, const std::vector<std::uint8_t>& bytes, int w, int h, int format,
+                std::uint8_t* pixels, std::string* message) {
+  if (tjDecompress2(handle, const_cast<unsigned char*>(bytes.data()),
+                    static_cast<unsigned long>(bytes.size()), pixels, w, 0, h, format,
+                    TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) == 0) {
+    return true;
+  }
+  *message = tjGetErrorStr2(handle);
+  return false;
+}
+
 }  // namespace
 
 bool DecodeJpeg(const ByteSource& source, int min_side, int* width, int* height,
                 std::vector<std::uint8_t>* bgr, std::string* error) {
-  if (source.held() == nullptr) {
-    std::unique_ptr<void, HandleFree> handle(tjInitDecompress());
-    if (!handle) return Fail("not enough memory", error);
-    int full_width = 0, full_height = 0, colour_space = 0;
-    if (!ReadHeader(handle.get(), source, &full_width, &full_height, &colour_space)) {
-      return Fail("a broken JPEG header", error);
-    }
-    const std::string refusal = JpegScanRefusal(CountJpegScans(source));
-    if (!refusal.empty()) return Fail(refusal, error);
-    const tjscalingfactor scale = ScaleFor(full_width, full_height, min_side);
-    const int w = TJSCALED(full_width, scale);
-    const int h = TJSCALED(full_height, scale);
-    const bool inks = colour_space == TJCS_CMYK || colour_space == TJCS_YCCK;
-    const int format = inks ? TJPF_CMYK : TJPF_BGR;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * tjPixelSize[format]);
-    std::string message;
-    if (!DecodeFromFile(source, full_width, full_height, w, h, format, pixels.data(), &message)) {
-      if (message.find("Premature end") != std::string::npos) return Fail("truncated", error);
-      return Fail(message, error);
-    }
-    if (inks) CmykToBgr(&pixels);
-    *bgr = std::move(pixels);
-    *width = w;
-    *height = h;
-    return true;
-  }
-  const std::vector<std::uint8_t>& bytes = *source.held();
   std::unique_ptr<void, HandleFree> handle(tjInitDecompress());
   if (!handle) return Fail("not enough memory", error);
-  unsigned char* data = const_cast<unsigned char*>(bytes.data());
-  const unsigned long size = static_cast<unsigned long>(bytes.size());
-  int full_width = 0, full_height = 0, subsampling = 0, colour_space = 0;
-  if (tjDecompressHeader3(handle.get(), data, size, &full_width, &full_height, &subsampling,
-                          &colour_space) != 0 ||
-      full_width < 1 || full_height < 1) {
+  int full_width = 0, full_height = 0, colour_space = 0;
+  if (!ReadHeader(handle.get(), source, &full_width, &full_height, &colour_space)) {
     return Fail("a broken JPEG header", error);
   }
-  const std::string refusal = JpegScanRefusal(CountJpegScans(bytes));
+  const std::string refusal = JpegScanRefusal(CountJpegScans(source));
   if (!refusal.empty()) return Fail(refusal, error);
   const tjscalingfactor scale = ScaleFor(full_width, full_height, min_side);
   const int w = TJSCALED(full_width, scale);
@@ -318,12 +302,12 @@ bool DecodeJpeg(const ByteSource& source, int min_side, int* width, int* height,
   const bool inks = colour_space == TJCS_CMYK || colour_space == TJCS_YCCK;
   const int format = inks ? TJPF_CMYK : TJPF_BGR;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * tjPixelSize[format]);
-  // Any warning (stray bytes, a damaged stretch, a scan out of sequence)
-  // stops the decoding, and so do more than 500 scans: a small file could
-  // otherwise have its scans decoded over and over.
-  if (tjDecompress2(handle.get(), data, size, pixels.data(), w, 0, h, format,
-                    TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
-    const std::string message = tjGetErrorStr2(handle.get());
+  std::string message;
+  const bool decoded =
+      source.held() == nullptr
+          ? DecodeFromFile(source, full_width, full_height, w, h, format, pixels.data(), &message)
+          : DecodeHeld(handle.get(), *source.held(), w, h, format, pixels.data(), &message);
+  if (!decoded) {
     if (message.find("Premature end") != std::string::npos) return Fail("truncated", error);
     return Fail(message, error);
   }
