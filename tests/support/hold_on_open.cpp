@@ -12,14 +12,13 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-namespace {
+#include "tests/support/open_calls.h"
 
-using OpenAt = int (*)(int, const char*, int, ...);
+namespace {
 
 constexpr int kMostWaits = 6000;  // of 10 ms: a minute
 std::atomic<bool> held{false};
@@ -47,60 +46,24 @@ void HoldIfAsked(OpenAt real, const char* path) {
   errno = saved_errno;
 }
 
-mode_t ModeOf(int flags, va_list arguments) {
-  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
-}
+}  // namespace
 
-int RealOpenAt(const char* name, int folder, const char* path, int flags, mode_t mode) {
+int OpenCalled(const char* name, int folder, const char* path, int flags, mode_t mode) {
   const auto real = reinterpret_cast<OpenAt>(dlsym(RTLD_NEXT, name));
   HoldIfAsked(real, path);
   return real(folder, path, flags, mode);
 }
 
-}  // namespace
-
 extern "C" {
-
-int openat(int folder, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return RealOpenAt("openat", folder, path, flags, mode);
-}
-
-int openat64(int folder, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return RealOpenAt("openat64", folder, path, flags, mode);
-}
-
-int open(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return RealOpenAt("openat", AT_FDCWD, path, flags, mode);
-}
-
-int open64(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return RealOpenAt("openat64", AT_FDCWD, path, flags, mode);
-}
 
 // What an open with flags unknown when compiling calls in a build with
 // checked copies (_FORTIFY_SOURCE): flags without O_CREAT, so no mode.
 int __open_2(const char* path, int flags) {
-  return RealOpenAt("openat", AT_FDCWD, path, flags, 0);
+  return OpenCalled("openat", AT_FDCWD, path, flags, 0);
 }
 
 int __open64_2(const char* path, int flags) {
-  return RealOpenAt("openat64", AT_FDCWD, path, flags, 0);
+  return OpenCalled("openat64", AT_FDCWD, path, flags, 0);
 }
 
 }  // extern "C"

@@ -10,12 +10,11 @@
 #include <signal.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdlib>
 
-namespace {
+#include "tests/support/open_calls.h"
 
-using OpenAt = int (*)(int, const char*, int, ...);
+namespace {
 
 int Opened(int fd, int flags) {
   if (fd >= 0 && (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) {
@@ -30,50 +29,10 @@ int Refused() {
   return -1;
 }
 
-mode_t ModeOf(int flags, va_list arguments) {
-  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
-}
+}  // namespace
 
-int RealOpenAt(const char* name, int folder, const char* path, int flags, mode_t mode) {
+int OpenCalled(const char* name, int folder, const char* path, int flags, mode_t mode) {
   const auto real = reinterpret_cast<OpenAt>(dlsym(RTLD_NEXT, name));
   if ((flags & O_TMPFILE) == O_TMPFILE) return Refused();
   return Opened(real(folder, path, flags, mode), flags);
 }
-
-}  // namespace
-
-extern "C" {
-
-int openat(int folder, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return RealOpenAt("openat", folder, path, flags, mode);
-}
-
-int openat64(int folder, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return RealOpenAt("openat64", folder, path, flags, mode);
-}
-
-int open(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return RealOpenAt("openat", AT_FDCWD, path, flags, mode);
-}
-
-int open64(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return RealOpenAt("openat64", AT_FDCWD, path, flags, mode);
-}
-
-}  // extern "C"
